@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# Installs what Kelmora needs to build and test on Debian, then configures and builds.
+# As root it runs apt-get itself; otherwise it prints the exact apt-get line and stops.
+#   usage: scripts/setup.sh BUILD_DIR [extra cmake arguments...]
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$top/build}
+shift || true
+
+# Why each package is here:
+#   cmake ninja-build g++ pkg-config   the build itself
+#   libgtest-dev libgmock-dev          the unit tests (GoogleTest through CTest)
+#   libbenchmark-dev                   the kernel benchmarks in bench/
+#   libsdl2-dev                        the graphics window, mouse, keys and speaker
+#   libncurses-dev                     the text-mode menus in the terminal (ncursesw)
+#   python3-pil imagemagick            tests that open our PCX files in other programs
+#   xvfb xdotool                       tests of the real window on a virtual display
+#   tmux                               tests of the menus in a real terminal
+#   clang libclang-rt-14-dev           the fuzz targets (libFuzzer) and sanitizer runtime
+packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
+          libsdl2-dev libncurses-dev python3-pil imagemagick xvfb xdotool tmux
+          clang libclang-rt-14-dev)
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  if [ "$(id -u)" -eq 0 ]; then
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq
+    apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  else
+    echo "Kelmora needs these Debian packages. Install them with:"
+    echo "  sudo apt-get install -y --no-install-recommends ${missing[*]}"
+    exit 1
+  fi
+fi
+
+cmake -S "$top" -B "$build" -G Ninja "$@" > /dev/null
+cmake --build "$build" -- -j"$(nproc)"

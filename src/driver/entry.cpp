@@ -1,0 +1,143 @@
+#include "driver/entry.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "driver/program_state.h"
+#include "driver/render.h"
+#include "files/parm_reader.h"
+#include "hw/cpu_id.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/text_file.h"
+
+namespace {
+
+CpuQuery g_cpu_query = queryCpu;
+
+constexpr int16_t LOWEST_CPU = 4;  // the 386 class
+
+void print_usage() {
+    con_printf(
+        "Usage: kelmora [OPTION]... [PATTERN]...\n"
+        "Render every parameter file matching each PATTERN in turn (a wildcard such as\n"
+        "'examples/*.par'; quote it to let Kelmora walk it in name order).\n"
+        "\n"
+        "  --help     show this text and exit\n"
+        "  --version  show the version and exit\n"
+        "  --         end of options: every later argument is a pattern\n"
+        "\n"
+        "Exit codes: 0 done, 1 no matching file, a faulty file or a failed render,\n"
+        "3 processor too old, 130 stopped by Ctrl-C.\n");
+}
+
+void copy_found_name() {
+    ProgramState& s = state();
+    set_text(s.parm_filename, s.cfg_blk.name.c_str());
+}
+
+void advance_search() {
+    ProgramState& s = state();
+    s.cfg_stop = static_cast<int16_t>(find_next(s.cfg_blk));
+    if (s.cfg_stop == 0) copy_found_name();
+}
+
+}  // namespace
+
+void set_cpu_query(CpuQuery query) { g_cpu_query = query ? query : queryCpu; }
+
+int16_t parms_used() {
+    ProgramState& s = state();
+    s.parm_file_used = 1;
+    s.cfg_stop = static_cast<int16_t>(find_first(s.cfg_wildcard, s.cfg_blk));
+    if (s.cfg_stop != 0) {
+        con_printf("No parameter files matching %s were found.\n", s.cfg_wildcard);
+        return 0;
+    }
+    copy_found_name();
+    return 1;
+}
+
+void no_parms_used() {
+    ProgramState& s = state();
+    s.render_mode = 0;
+    s.parm_file_used = 0;
+}
+
+bool run_batch() {
+    ProgramState& s = state();
+    while (s.cfg_stop == 0) {
+        init_global_variables();
+        // Opened by the path found, so a pattern's directory is honoured.
+        s.pfp = text_open(s.cfg_blk.path);
+        if (!s.pfp) {
+            con_printf("Unable to open parameter file %s!\n", s.parm_filename);
+            con_printf("Press a key to continue...");
+            kb_getch();
+            advance_search();
+            continue;
+        }
+        if (process_parms() == 0) {
+            con_printf("\nThere was a problem in the parameter file!\n");
+            text_close(s.pfp);
+            s.pfp = nullptr;
+            sys_exit(1);
+        }
+        text_close(s.pfp);
+        s.pfp = nullptr;
+        render();
+        if (s.cfg_stop != 0) return false;
+        advance_search();
+    }
+    return true;
+}
+
+int kelmora_main(int argc, char** argv) {
+    ProgramState& s = state();
+    std::vector<std::string> patterns;
+    bool options_done = false;
+    for (int n = 1; n < argc; ++n) {
+        std::string arg = argv[n];
+        if (!options_done && arg == "--") {
+            options_done = true;
+        } else if (!options_done && arg == "--help") {
+            print_usage();
+            return 0;
+        } else if (!options_done && arg == "--version") {
+            con_printf("Kelmora v%s\n", KELMORA_VERSION);
+            return 0;
+        } else {
+            patterns.push_back(arg);
+        }
+    }
+
+    s.cpu = g_cpu_query();
+    if (s.cpu < LOWEST_CPU) {
+        con_printf("Sorry, but you need a 386 or better to run this program.\n");
+        con_printf("Besides, it'd be insane to run this on a 286!!\n\n");
+        return 3;
+    }
+    s.fpu = queryFpu();
+    con_printf("Kelmora v1.0 by the Kelmora developers, 2026\n\n");
+
+    // A break before the first render simply aborts; raw keys from here on.
+    ctrl_break_install(nullptr);
+    if (patterns.empty()) {
+        no_parms_used();
+        print_usage();
+        return 0;
+    }
+    kb_console_begin();
+    for (const std::string& pattern : patterns) {
+        if (pattern.size() > CFG_WILDCARD_MAX) {
+            con_printf("Parameter file pattern too long: %s\n", pattern.c_str());
+            return 1;
+        }
+        set_text(s.cfg_wildcard, pattern.c_str());
+        if (parms_used() == 0) return 1;
+        if (!run_batch()) break;
+    }
+    return 0;
+}

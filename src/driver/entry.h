@@ -1,0 +1,21 @@
+// The program's entry: processor check, banner, then the batch of parameter files
+// named on the command line (or, without one, the usage text).
+#pragma once
+
+#include <cstdint>
+
+int kelmora_main(int argc, char** argv);
+
+// 1 when a file matches cfg_wildcard (its name in parm_filename), else the message and 0.
+int16_t parms_used();
+void no_parms_used();
+
+// Runs every parameter file matching cfg_wildcard; false when the viewer's quit key
+// ended the batch.
+bool run_batch();
+
+// The processor probe the entry uses; tests replace it to see the refusal.
+using CpuQuery = int16_t (*)();
+void set_cpu_query(CpuQuery query);
+
+constexpr int CFG_WILDCARD_MAX = 79;

@@ -1,0 +1,136 @@
+// The one process-wide state through which every part of Kelmora talks: what to
+// render, the window of the plane, the limits, palettes, saver, viewer and batch
+// settings. Member names, widths and start values are those of the original program;
+// text fields are fixed arrays so that their 39-character limits stay real.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include "platform/dir_search.h"
+#include "platform/text_file.h"
+
+using clock_ticks_t = int32_t;
+
+struct ProgramState {
+    // Output selection and screen geometry.
+    int16_t render_mode = 0;  // 0 screen, 1 disk, 2 zoom, 3 animate, 4 screen saver
+    int16_t video_type = 0;   // 0 Mode X family, 1 VESA family
+    int16_t screen_resolution = 8;
+    int16_t scr_width = 360;
+    int16_t scr_height = 480;
+    int16_t resolution_declared = 0;
+    int16_t raw_resolution_declared = 0;
+    float SCALE_FACTOR = 1.0f;
+    int16_t box_width = 30;
+    int16_t box_height = 30;
+
+    // View window and its animation.
+    double fraxmin = -2.0, fraxmax = 2.0, fraymin = -2.0, fraymax = 2.0;
+    double fraxmin_d = -2.0, fraxmax_d = 2.0, fraymin_d = -2.0, fraymax_d = 2.0;
+    double fraxmininc = 0, fraxmaxinc = 0, fraymininc = 0, fraymaxinc = 0;
+    double fraxdif = 0, fraydif = 0;
+    double mfraxmin = -2.0, mfraxmax = 2.0, mfraymin = -2.0, mfraymax = 2.0;
+    double mfraxdif = 0, mfraydif = 0;
+    float magnification = 100.0f;
+
+    // Iteration.
+    int16_t iterations = 64;
+    double event_horizon = 4.0;
+    double event_horizon_d = 0;
+    double event_horizon_inc = 0;
+    int16_t event_horizon_declared = 0;
+    double cx = -1.139, cy = 0.238;
+    double cxinc = 0, cyinc = 0;
+    int16_t last_color = 186;
+
+    // Runs, frames and output files.
+    int16_t num_frames = 0;
+    int16_t frame = 0;
+    char basefilename[40] = {};
+    char filename[40] = {};
+    FILE* disk = nullptr;
+    unsigned char* row_buffer = nullptr;
+    clock_ticks_t start_time = 0, end_time = 0;
+    clock_ticks_t total_start_time = 0, total_end_time = 0;
+
+    // Palette.
+    char palette_filename[40] = {};
+    int16_t palette_file_used = 0;
+    int16_t palette_frozen = 0;
+    int16_t cycle_speed = 1;
+    int16_t direction = 0;  // 0 "in", 1 "out"
+    int16_t palette_ttl = 72;
+    clock_ticks_t palette_start_time = 0;
+    DirSearch ffblk;
+    int16_t r[256] = {}, g[256] = {}, b[256] = {};
+
+    // Screen saver.
+    int16_t saver_state = 0;
+    int16_t saver_protected = 0;
+    char saver_password[40] = {};
+    int16_t password_progress = 0;
+
+    // Picture display.
+    int16_t load_pic = 0;
+    char pic_wildcard[40] = {};
+    char pic_file[40] = {};
+    DirSearch picffblk;
+    int16_t xsize = 0, ysize = 0;
+    int16_t px = 0, py = 0;
+    int16_t invert_vertical = 0;
+
+    // Viewer loop, keyboard and mouse.
+    int16_t run_state = 1;
+    int16_t waiting = 0;
+    int16_t exit_loop = 0;
+    unsigned char ch = ' ';
+    int16_t changing_box_size = 0;
+    int16_t mouse = 0;
+    int16_t mx = 0, my = 0, mb = 0;
+    int16_t oldmx = 0, oldmy = 0;
+    int16_t box_x = 0, box_y = 0;
+    unsigned char box_saved_top[1400] = {}, box_saved_bottom[1400] = {};
+    unsigned char box_saved_left[1400] = {}, box_saved_right[1400] = {};
+    unsigned char* newfnt = nullptr;
+
+    // Batch of parameter files.
+    int16_t parm_file_used = 0;
+    char cfg_wildcard[80] = {};
+    DirSearch cfg_blk;
+    char parm_filename[40] = {};
+    TextFile* pfp = nullptr;
+    int16_t cfg_stop = 1;
+
+    // Machine.
+    int16_t cpu = 0;
+    int16_t fpu = 0;
+
+    // Working values of the renderers and the zoom arithmetic; no meaning between renders.
+    int16_t scr_x = 0, scr_y = 0;
+    int16_t i = 0;
+    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, x1sq_y1sq = 0, y0_precalc = 0;
+    double oldfraxmin = 0, oldfraymin = 0, moldfraymin = 0;
+    int16_t xint = 0, yint = 0;
+};
+
+// The process's state. Functions bind it once at their top: `ProgramState& s = state();`
+ProgramState& state();
+
+// Replaces the state with a freshly started one (start values, nothing open); tests
+// begin each case with it.
+void fresh_program_state();
+
+// The reset between parameter files and on the menu's reset command: exactly the
+// listed members, in the listed order.
+void init_global_variables();
+
+// Bounded copy into one of the state's fixed text fields.
+template <size_t N>
+void set_text(char (&field)[N], const char* text) {
+    size_t length = std::strlen(text);
+    if (length > N - 1) length = N - 1;
+    std::memmove(field, text, length);
+    field[length] = '\0';
+}

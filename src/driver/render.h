@@ -1,0 +1,4 @@
+// One render as the state describes it, picked by render_mode.
+#pragma once
+
+void render();

@@ -1,0 +1,132 @@
+#include "driver/system.h"
+
+#include <cstdlib>
+
+#include "driver/program_state.h"
+#include "files/pcx_writer.h"
+#include "palette/palette_files.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/random.h"
+#include "platform/text_file.h"
+#include "platform/timer.h"
+
+namespace {
+
+bool is_disk_render(int16_t mode) { return mode == 1 || mode == 2 || mode == 3; }
+
+[[noreturn]] void abort_render() {
+    free_razurev_mem();
+    sys_exit(1);
+}
+
+// An existing output file gets 20 seconds: any key but the space bar aborts the program,
+// the space bar or silence overwrites.
+void guard_existing_file() {
+    ProgramState& s = state();
+    con_printf("Warning!  %s already exists!  Press any key to abort rendering.\n", s.filename);
+    con_printf("Or, press the spacebar to immediately overwrite the old %s.\n", s.filename);
+    const int32_t t0 = clock_ticks();
+    int32_t shown = -1;
+    for (int32_t now = clock_ticks(); !kb_hit() && now - t0 < OVERWRITE_COUNTDOWN_TICKS; now = clock_ticks()) {
+        // The seconds shown only change with the clock's tick; print once per tick.
+        if (now != shown) {
+            con_printf("\rYou have %.02f seconds to comply...    ", (t0 + OVERWRITE_COUNTDOWN_TICKS - now) / TICKS_PER_SECOND);
+            shown = now;
+        }
+        delay_ms(5);
+    }
+    if (kb_hit()) {
+        int last = KB_NO_KEY;
+        while (kb_hit()) last = kb_getch();
+        if (last != ' ') {
+            con_printf("\nAborting overwrite!\n");
+            abort_render();
+        }
+    }
+    con_printf("\nOk, fine.  Bye bye old %s...\n", s.filename);
+}
+
+void init_disk_system() {
+    ProgramState& s = state();
+    con_printf("Brannoc's Fractal Disk-output Renderer, started 11/23/95, v1.0\n\n");
+    if (s.render_mode == 2 || s.render_mode == 3)
+        con_printf("Frame %d of %d (%.0f%% done)\n\n", s.frame + 1, s.num_frames,
+                   100.0 * (s.frame + 1) / s.num_frames);
+    con_printf("Creating %s as a %dx%d PCX file...\n", s.filename, s.scr_width, s.scr_height);
+    if (dos_file_exists(s.filename)) guard_existing_file();
+    if (create_pcx() == 0) {
+        con_printf("Couldn't create %s!  You may be out of disk space.\n", s.filename);
+        abort_render();
+    }
+    if (std::ferror(s.disk)) pcx_write_failed();
+    initialize_disk_palette();
+    con_printf("Rendering... (this could take a while!)\n");
+}
+
+void shutdown_disk_system() {
+    ProgramState& s = state();
+    auto seconds = static_cast<int16_t>((s.end_time - s.start_time) / TICKS_PER_SECOND);
+    con_printf("\nTotal computational time for current frame: %d:%02d mins.\n", seconds / 60, seconds % 60);
+    if (s.disk) {
+        bool written = pcx_write_palette(s.disk) && !std::ferror(s.disk);
+        written = (std::fclose(s.disk) == 0) && written;
+        s.disk = nullptr;
+        if (!written) pcx_write_failed();
+    }
+    con_printf("-------------------------------------------------------------\n");
+}
+
+}  // namespace
+
+void init_system() {
+    ProgramState& s = state();
+    ctrl_break_install(ctrl_handler);
+    rng_seed(static_cast<unsigned>(time_of_day_seconds() & 0xFFFF));
+    if (is_disk_render(s.render_mode)) init_disk_system();
+}
+
+void shutdown_system() {
+    ProgramState& s = state();
+    if (is_disk_render(s.render_mode)) shutdown_disk_system();
+}
+
+int ctrl_handler() {
+    ProgramState& s = state();
+    if (s.saver_protected == 1) {
+        while (kb_hit()) kb_getch();
+        return 1;
+    }
+    shutdown_system();
+    con_printf("Ouch.\n");
+    return 0;
+}
+
+void null_pointers() {
+    ProgramState& s = state();
+    s.row_buffer = nullptr;
+    s.newfnt = nullptr;
+}
+
+void free_razurev_mem() {
+    ProgramState& s = state();
+    if (s.newfnt) {
+        std::free(s.newfnt);
+        s.newfnt = nullptr;
+    }
+    if (s.row_buffer) {
+        std::free(s.row_buffer);
+        s.row_buffer = nullptr;
+    }
+}
+
+void pcx_write_failed() {
+    ProgramState& s = state();
+    if (s.disk) {
+        std::fclose(s.disk);
+        s.disk = nullptr;
+    }
+    con_printf("Couldn't write %s!  You may be out of disk space.\n", s.filename);
+    abort_render();
+}

@@ -1,0 +1,82 @@
+#include "engine/disk_render.h"
+
+#include <cstring>
+
+#include "driver/program_state.h"
+#include "driver/system.h"
+#include "engine/escape_time.h"
+#include "files/pcx_writer.h"
+#include "platform/console.h"
+#include "platform/keyboard.h"
+#include "platform/timer.h"
+
+namespace {
+
+constexpr unsigned char BLOCK = 0xDB;  // full block of the PC character set
+constexpr unsigned char BACKSPACE = 0x08;
+constexpr int RENDER_MODE_ANIMATE = 3;
+
+// The progress line: the block for each new bar position, then the percentage and the
+// time left, backed over so that the next block and text overwrite it.
+void show_progress(int y, int& last_bar) {
+    const ProgramState& s = state();
+    float percent = static_cast<float>(y) / static_cast<float>(s.scr_height) * 100.0f;
+    int bar = static_cast<int>(percent / 2.0f);
+    if (bar != last_bar) {
+        con_putc(BLOCK);
+        last_bar = bar;
+    }
+    float elapsed = static_cast<float>((clock_ticks() - s.start_time) / TICKS_PER_SECOND);
+    float left = percent != 0.0f ? (100.0f / percent) * elapsed - elapsed : 0.0f;
+    char status[80];
+    int length = std::snprintf(status, sizeof status, " %2.2f%%, %d:%02d min. left", percent,
+                               static_cast<int>(left / 60.0f), static_cast<int>(left) % 60);
+    con_printf("%s", status);
+    char back[80];
+    std::memset(back, BACKSPACE, static_cast<size_t>(length));
+    back[length] = '\0';
+    con_printf("%s", back);
+}
+
+}  // namespace
+
+void compute_disk_row(int y, unsigned char* row) {
+    const ProgramState& s = state();
+    const double width = s.scr_width;
+    const double ci = pixel_imag(s.fraymin, s.fraymax, y, s.scr_height);
+    const bool julia = s.render_mode == RENDER_MODE_ANIMATE;
+    for (int x = 0; x < s.scr_width; ++x) {
+        double cr = pixel_real(s.fraxmin, s.fraxmax, x, width);
+        int32_t steps = julia ? escape_steps(cr, ci, s.cx, s.cy, s.iterations, s.event_horizon)
+                              : escape_steps(cr, ci, cr, ci, s.iterations, s.event_horizon);
+        row[x] = static_cast<unsigned char>(escape_colour(steps, s.iterations, s.last_color));
+    }
+}
+
+void render_scene_disk() {
+    ProgramState& s = state();
+    s.start_time = clock_ticks();
+    con_printf("%52c", ']');
+    con_printf("\r[\n ");
+    int last_bar = -1;
+    const bool julia = s.render_mode == RENDER_MODE_ANIMATE;
+    for (int y = 0; y < s.scr_height; ++y) {
+        show_progress(y, last_bar);
+        compute_disk_row(y, s.row_buffer);
+        // The working values as the row leaves them: the row's coordinate and the last c.
+        s.scr_y = static_cast<int16_t>(y);
+        s.scr_x = s.scr_width;
+        s.y0_precalc = pixel_imag(s.fraymin, s.fraymax, y, s.scr_height);
+        if (!julia) {
+            s.cy = s.y0_precalc;
+            s.cx = pixel_real(s.fraxmin, s.fraxmax, s.scr_width - 1, s.scr_width);
+        }
+        if (encLine(s.row_buffer, s.scr_width, s.disk) == 0 || std::ferror(s.disk)) pcx_write_failed();
+        if (kb_hit()) {
+            while (kb_hit()) kb_getch();
+            s.end_time = clock_ticks();
+            return;
+        }
+    }
+    s.end_time = clock_ticks();
+}

@@ -1,0 +1,285 @@
+#include "files/parm_reader.h"
+
+#include <strings.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "display/resolution_table.h"
+#include "driver/program_state.h"
+#include "platform/console.h"
+#include "platform/kit_variables.h"
+#include "platform/random.h"
+
+namespace {
+
+enum class Command {
+    mode, cx, cy, file, width, height, frames, fraxmin, fraymin, fraxmax, fraymax,
+    fraxmin_d, fraymin_d, fraxmax_d, fraymax_d, event_horizon, event_horizon_d, iterations,
+    cxinc, cyinc, palette, direction, palette_ttl, password, description, loadpic, speed,
+    svga_mode, stop,
+};
+
+struct CommandName {
+    const char* name;
+    Command command;
+};
+
+constexpr CommandName COMMANDS[] = {
+    {"mode", Command::mode}, {"fractal mode", Command::mode}, {"render mode", Command::mode},
+    {"cx", Command::cx}, {"cy", Command::cy},
+    {"file", Command::file}, {"output", Command::file}, {"filename", Command::file},
+    {"base filename", Command::file}, {"basefilename", Command::file},
+    {"width", Command::width}, {"height", Command::height},
+    {"frames", Command::frames}, {"numframes", Command::frames}, {"number of frames", Command::frames},
+    {"fractal x1", Command::fraxmin}, {"fraxmin", Command::fraxmin}, {"x1", Command::fraxmin},
+    {"fractal y1", Command::fraymin}, {"fraymin", Command::fraymin}, {"y1", Command::fraymin},
+    {"fractal x2", Command::fraxmax}, {"fraxmax", Command::fraxmax}, {"x2", Command::fraxmax},
+    {"fractal y2", Command::fraymax}, {"fraymax", Command::fraymax}, {"y2", Command::fraymax},
+    {"fractal x1 destination", Command::fraxmin_d}, {"fraxmin_d", Command::fraxmin_d},
+    {"fractal y1 destination", Command::fraymin_d}, {"fraymin_d", Command::fraymin_d},
+    {"fractal x2 destination", Command::fraxmax_d}, {"fraxmax_d", Command::fraxmax_d},
+    {"fractal y2 destination", Command::fraymax_d}, {"fraymax_d", Command::fraymax_d},
+    {"event horizon", Command::event_horizon}, {"escape point", Command::event_horizon},
+    {"event horizon destination", Command::event_horizon_d},
+    {"escape point destination", Command::event_horizon_d},
+    {"event_horizon_d", Command::event_horizon_d},
+    {"iterations", Command::iterations},
+    {"cxinc", Command::cxinc}, {"cyinc", Command::cyinc},
+    {"palette", Command::palette}, {"palettefile", Command::palette},
+    {"direction", Command::direction}, {"rotate", Command::direction},
+    {"palette ttl", Command::palette_ttl},
+    {"password", Command::password},
+    {"description", Command::description},
+    {"loadpic", Command::loadpic}, {"picture", Command::loadpic}, {"picfile", Command::loadpic},
+    {"speed", Command::speed}, {"cycle speed", Command::speed},
+    {"SVGA mode", Command::svga_mode}, {"resolution", Command::svga_mode},
+    {"stop", Command::stop},
+};
+
+struct ModeName {
+    const char* name;
+    int16_t mode;
+};
+
+constexpr ModeName MODES[] = {
+    {"screen", 0}, {"display", 0}, {"disk", 1}, {"zoom", 2}, {"animate", 3},
+    {"saver", 4}, {"screen saver", 4},
+};
+
+bool same_word(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
+
+const Command* find_command(const char* name) {
+    for (const CommandName& entry : COMMANDS)
+        if (same_word(entry.name, name)) return &entry.command;
+    return nullptr;
+}
+
+// The standard conversions, as the file format defines its number kinds.
+int16_t integer_argument(const char* text) {
+    return static_cast<int16_t>(std::strtoll(text, nullptr, 10));
+}
+double real_argument(const char* text) { return std::strtod(text, nullptr); }
+
+struct Reader {
+    int line = 0;
+    bool faulty = false;
+
+    // Text fields hold 39 characters; a longer argument is refused rather than cut.
+    template <size_t N>
+    void text_argument(char (&field)[N], const char* command, const char* argument) {
+        if (std::strlen(argument) >= N) {
+            con_printf("Line %d: Argument too long for command %s!\n", line, command);
+            faulty = true;
+            return;
+        }
+        set_text(field, argument);
+    }
+
+    // Applies one command; false when the command was "stop".
+    bool apply(const char* command, const char* argument) {
+        ProgramState& s = state();
+        const Command* known = find_command(command);
+        if (!known) {
+            con_printf("Line %d: Unknown command %s! (Argument was %s)\n", line, command, argument);
+            faulty = true;
+            return true;
+        }
+        switch (*known) {
+            case Command::mode: {
+                for (const ModeName& mode : MODES) {
+                    if (same_word(mode.name, argument)) {
+                        s.render_mode = mode.mode;
+                        return true;
+                    }
+                }
+                con_printf("Line %d: Unknown argument %s for command %s!\n", line, argument, command);
+                faulty = true;
+                return true;
+            }
+            case Command::cx: s.cx = real_argument(argument); break;
+            case Command::cy: s.cy = real_argument(argument); break;
+            case Command::file: {
+                bool was_faulty = faulty;
+                text_argument(s.filename, command, argument);
+                if (faulty == was_faulty) set_text(s.basefilename, argument);
+                break;
+            }
+            case Command::width:
+                s.scr_width = integer_argument(argument);
+                s.resolution_declared = 1;
+                break;
+            case Command::height:
+                s.scr_height = integer_argument(argument);
+                s.resolution_declared = 1;
+                break;
+            case Command::frames: s.num_frames = integer_argument(argument); break;
+            case Command::fraxmin: s.fraxmin = real_argument(argument); break;
+            case Command::fraymin: s.fraymin = real_argument(argument); break;
+            case Command::fraxmax: s.fraxmax = real_argument(argument); break;
+            case Command::fraymax: s.fraymax = real_argument(argument); break;
+            case Command::fraxmin_d: s.fraxmin_d = real_argument(argument); break;
+            case Command::fraymin_d: s.fraymin_d = real_argument(argument); break;
+            case Command::fraxmax_d: s.fraxmax_d = real_argument(argument); break;
+            case Command::fraymax_d: s.fraymax_d = real_argument(argument); break;
+            case Command::event_horizon:
+                s.event_horizon = real_argument(argument);
+                s.event_horizon_declared = 1;
+                break;
+            case Command::event_horizon_d: s.event_horizon_d = real_argument(argument); break;
+            case Command::iterations: s.iterations = integer_argument(argument); break;
+            case Command::cxinc: s.cxinc = real_argument(argument); break;
+            case Command::cyinc: s.cyinc = real_argument(argument); break;
+            case Command::palette: {
+                bool was_faulty = faulty;
+                text_argument(s.palette_filename, command, argument);
+                if (faulty == was_faulty) s.palette_file_used = 1;
+                break;
+            }
+            case Command::direction:
+                if (same_word(argument, "in"))
+                    s.direction = 0;
+                else if (same_word(argument, "out"))
+                    s.direction = 1;
+                else if (same_word(argument, "random"))
+                    s.direction = static_cast<int16_t>(rng_next() % 2);
+                break;
+            case Command::palette_ttl: s.palette_ttl = integer_argument(argument); break;
+            case Command::password: {
+                bool was_faulty = faulty;
+                text_argument(s.saver_password, command, argument);
+                if (faulty == was_faulty) s.saver_protected = 1;
+                break;
+            }
+            case Command::description: break;
+            case Command::loadpic: {
+                bool was_faulty = faulty;
+                text_argument(s.pic_wildcard, command, argument);
+                if (faulty == was_faulty) s.load_pic = 1;
+                break;
+            }
+            case Command::speed: s.cycle_speed = integer_argument(argument); break;
+            case Command::svga_mode: {
+                unsigned value = 0;
+                if (std::sscanf(argument, "%X", &value) == 1) s.screen_resolution = static_cast<int16_t>(value);
+                s.raw_resolution_declared = 1;
+                s.video_type = 1;
+                break;
+            }
+            case Command::stop: return false;
+        }
+        return true;
+    }
+
+    // Splits one line read from the file and applies it; false after "stop".
+    bool take_line(char* text) {
+        char first = text[0];
+        if (first == ' ' || first == '\n' || first == '/' || first == ';') return true;
+        text[std::strcspn(text, ";/\n")] = '\0';
+        char* argument = text + std::strlen(text);
+        size_t separator = std::strcspn(text, ":=");
+        if (text[separator] != '\0') {
+            text[separator] = '\0';
+            argument = text + separator + 1;
+            while (*argument == ' ') ++argument;
+        }
+        return apply(text, argument);
+    }
+
+    void check_run() {
+        ProgramState& s = state();
+        if (std::strlen(s.basefilename) > 4) {
+            con_printf("The base filename must be no more than 4 characters long.\n");
+            faulty = true;
+        }
+        if (s.num_frames > 9999) {
+            con_printf("Sorry, but you can't do more than 9999 frames.\n");
+            faulty = true;
+        }
+        if (s.num_frames <= 0) {
+            con_printf("Sorry, but the number of frames must be greater than 0.\n");
+            faulty = true;
+        }
+        if (s.iterations <= 0) {
+            con_printf("Sorry, but the number of iterations must be greater than 0.\n");
+            faulty = true;
+        }
+        if (s.num_frames > 0) {
+            s.fraxmininc = (s.fraxmin_d - s.fraxmin) / s.num_frames;
+            s.fraxmaxinc = (s.fraxmax_d - s.fraxmax) / s.num_frames;
+            s.fraymininc = (s.fraymin_d - s.fraymin) / s.num_frames;
+            s.fraymaxinc = (s.fraymax_d - s.fraymax) / s.num_frames;
+            if (s.event_horizon_declared == 1)
+                s.event_horizon_inc = (s.event_horizon_d - s.event_horizon) / s.num_frames;
+        }
+    }
+
+    void check_resolution() {
+        ProgramState& s = state();
+        bool on_screen = s.render_mode == 0 || s.render_mode == 4;
+        if (on_screen && s.raw_resolution_declared == 0) {
+            if (set_resolution() == 0) {
+                con_printf("Invalid resolution (%dx%d) specified!\n", s.scr_width, s.scr_height);
+                faulty = true;
+            }
+            s.box_width = s.box_height = 20;
+        } else if (s.raw_resolution_declared == 1) {
+            s.box_width = s.box_height = 20;
+            ScrnPhysicalPixelWidth = s.scr_width;
+            maxx = s.scr_width;
+            ScrnPhysicalHeight = s.scr_height;
+            maxy = s.scr_height;
+        }
+    }
+
+    void check_picture() {
+        ProgramState& s = state();
+        if (s.load_pic != 1) return;
+        s.i = static_cast<int16_t>(find_first(s.pic_wildcard, s.picffblk));
+        if (s.i != 0) {
+            s.load_pic = 0;
+            con_printf("Unable to open the picture file %s!\n", s.pic_wildcard);
+            faulty = true;
+            return;
+        }
+        set_text(s.pic_file, s.picffblk.name.c_str());
+    }
+};
+
+}  // namespace
+
+int16_t process_parms() {
+    ProgramState& s = state();
+    con_printf("Processing %s...\n", s.parm_filename);
+    Reader reader;
+    char line[PARM_LINE_MAX + 1];
+    while (text_gets(line, sizeof line, s.pfp)) {
+        ++reader.line;
+        if (!reader.take_line(line)) break;
+    }
+    if (s.render_mode == 2 || s.render_mode == 3) reader.check_run();
+    reader.check_resolution();
+    reader.check_picture();
+    return reader.faulty ? 0 : 1;
+}

@@ -1,0 +1,27 @@
+// PCX output: version 5, one 8-bit plane, run-length encoded rows, a 256-colour
+// palette appended after the image data behind the marker byte 12.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+constexpr uint8_t PCX_PALETTE_MARKER = 0x0C;
+constexpr int PCX_HEADER_SIZE = 128;
+
+// Creates `filename` of the state as `disk` and writes the header; 0 when the file
+// cannot be created. A header that could not be written shows in ferror(disk).
+int16_t create_pcx();
+
+// The 128-byte header of a width × height picture.
+void pcx_header(uint8_t header[PCX_HEADER_SIZE], int16_t width, int16_t height);
+
+// Run-length encodes one row of `count` pixels (plus a zero pad byte for an odd count)
+// and writes it; the bytes written, or 0 as soon as a write fails.
+int16_t encLine(const unsigned char* row, int16_t count, FILE* file);
+
+// One run: nothing for count 0, a plain byte for a single value below 0xC0, else the
+// pair 0xC0|count, value. The bytes written, 0 on a failed write.
+int16_t encput(unsigned char value, int16_t count, FILE* file);
+
+// The marker and the 768 palette bytes from r, g, b of the state; false when a write failed.
+bool pcx_write_palette(FILE* file);

@@ -1,0 +1,34 @@
+// The keyboard as the BIOS gave it: one byte per key, keys without a character as 0
+// followed by the scan code, queued until read. Where the keys come from is the active
+// source's business: standard input in console mode (raw mode on a terminal, otherwise
+// each byte is one key), the graphics window, or the terminal of the menus.
+#pragma once
+
+#include <cstdint>
+
+// A key source fills the queue through kb_push when pumped; `wait` asks it to block
+// until a key comes or no key can come any more.
+using KeyPump = void (*)(bool wait);
+
+// Chooses the source; nullptr returns to standard input.
+void kb_set_pump(KeyPump pump);
+
+// Console mode on standard input: raw mode when it is a terminal, restored at exit.
+void kb_console_begin();
+void kb_console_end();
+
+// True when a key is waiting.
+bool kb_hit();
+// The next key; waits for one. At the end of input (no key can ever come) returns
+// KB_NO_KEY at once instead of waiting for ever.
+int kb_getch();
+constexpr int KB_NO_KEY = -1;
+
+// True once the source can deliver no further key (standard input at its end).
+bool kb_input_ended();
+void kb_mark_input_ended(bool ended);
+
+// Feeding the queue: sources and tests.
+void kb_push(uint8_t code);
+void kb_push_extended(uint8_t scan_code);
+void kb_clear();

@@ -1,0 +1,21 @@
+// Leaving the program and the Ctrl-Break of DOS. Ctrl-C (SIGINT) only records the
+// break; the polling points (keyboard tests, console output) then call the program's
+// handler, which decides whether the program goes on or is aborted (exit code 130).
+#pragma once
+
+// Ends the program: flushes the console, restores the terminal, exits with `code`.
+[[noreturn]] void sys_exit(int code);
+
+// Something to undo on every way out (raw terminal mode, a window).
+using ExitHook = void (*)();
+void sys_add_exit_hook(ExitHook hook);
+
+// Installs the program's Ctrl-Break handler: non-zero result lets the program go on,
+// 0 aborts it.
+using BreakHandler = int (*)();
+void ctrl_break_install(BreakHandler handler);
+// Called at the polling points: runs the handler when a break is pending.
+void ctrl_break_poll();
+// Records a break as SIGINT does (for tests).
+void ctrl_break_raise();
+constexpr int ABORT_EXIT_CODE = 130;

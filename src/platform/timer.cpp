@@ -1,0 +1,36 @@
+#include "platform/timer.h"
+
+#include <chrono>
+#include <ctime>
+#include <thread>
+
+namespace {
+
+using steady = std::chrono::steady_clock;
+const steady::time_point g_start = steady::now();
+bool g_virtual = false;
+double g_virtual_ms = 0;
+
+int32_t ms_to_ticks(double ms) { return static_cast<int32_t>(ms * TICKS_PER_SECOND / 1000.0); }
+
+}  // namespace
+
+int32_t clock_ticks() {
+    if (g_virtual) return ms_to_ticks(g_virtual_ms);
+    std::chrono::duration<double, std::milli> elapsed = steady::now() - g_start;
+    return ms_to_ticks(elapsed.count());
+}
+
+long time_of_day_seconds() { return static_cast<long>(std::time(nullptr)); }
+
+void delay_ms(unsigned milliseconds) {
+    if (g_virtual) {
+        g_virtual_ms += milliseconds;
+        return;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+void timer_use_virtual(bool on) { g_virtual = on; }
+void timer_advance_ms(double milliseconds) { g_virtual_ms += milliseconds; }
+void timer_set_virtual_ms(double milliseconds) { g_virtual_ms = milliseconds; }
