@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "driver/program_state.h"
+#include "platform/text_file.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void pcx_header(uint8_t header[PCX_HEADER_SIZE], int16_t width, int16_t height) 
 
 int16_t create_pcx() {
     ProgramState& s = state();
-    s.disk = std::fopen(s.filename, "wb");
+    s.disk = fopen_dos(s.filename, "wb");
     if (!s.disk) return 0;
     uint8_t header[PCX_HEADER_SIZE];
     pcx_header(header, s.scr_width, s.scr_height);

@@ -7,6 +7,8 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/text_file.h"
+
 bool wildcard_match(const char* pattern, const char* name) {
     // Iterative match with one backtrack point for the last '*', enough for '*' and '?'.
     const char* star = nullptr;
@@ -48,7 +50,7 @@ void load_current(DirSearch& search) {
 
 int find_first(const char* pattern, DirSearch& search) {
     search = DirSearch{};
-    std::string full(pattern ? pattern : "");
+    std::string full = dos_path(pattern ? pattern : "");
     size_t slash = full.find_last_of('/');
     std::string file_part = full;
     if (slash != std::string::npos) {

@@ -19,7 +19,15 @@ constexpr char DOS_EOF = 0x1A;
 
 }  // namespace
 
-std::string resolve_dos_name(const std::string& name) {
+std::string dos_path(const std::string& name) {
+    std::string path = name;
+    for (char& c : path)
+        if (c == '\\') c = '/';
+    return path;
+}
+
+std::string resolve_dos_name(const std::string& dos_name) {
+    const std::string name = dos_path(dos_name);
     if (name.empty() || exists(name)) return name;
     size_t slash = name.find_last_of('/');
     std::string directory = slash == std::string::npos ? "" : name.substr(0, slash + 1);
@@ -39,7 +47,7 @@ std::string resolve_dos_name(const std::string& name) {
 
 FILE* fopen_dos(const std::string& name, const char* mode) {
     if (mode[0] == 'r') return std::fopen(resolve_dos_name(name).c_str(), mode);
-    return std::fopen(name.c_str(), mode);
+    return std::fopen(dos_path(name).c_str(), mode);
 }
 
 bool dos_file_exists(const std::string& name) {

@@ -6,11 +6,15 @@
 #include <cstdio>
 #include <string>
 
-// The name as it exists on disk: `name` itself when it exists, else the one entry of its
+// A DOS path as a Linux one: the backslash separates folders, since "/" cannot appear in
+// a parameter file's argument (it starts a comment there).
+std::string dos_path(const std::string& name);
+
+// The name as it exists on disk (after dos_path): `name` itself when it exists, else the one entry of its
 // directory that equals it without regard to letter case, else `name` unchanged.
 std::string resolve_dos_name(const std::string& name);
 
-// Opens with fopen after resolve_dos_name; for reading ("r…" modes) only.
+// Opens with fopen: reading modes after resolve_dos_name, writing modes after dos_path.
 FILE* fopen_dos(const std::string& name, const char* mode);
 
 // True when the file can be opened for reading (nothing stays open).

@@ -1,0 +1,81 @@
+#include "driver/program_state.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/entry.h"
+#include "support/test_support.h"
+
+namespace {
+
+TEST(ProgramState, StartValuesDifferFromResetValuesWhereTheyShould) {
+    fresh_program_state();
+    const ProgramState& s = state();
+    EXPECT_EQ(s.iterations, 64);
+    EXPECT_EQ(s.cycle_speed, 1);
+    EXPECT_EQ(s.cfg_stop, 1);
+    EXPECT_EQ(s.last_color, 186);
+    EXPECT_EQ(s.ch, ' ');
+    init_global_variables();
+    EXPECT_EQ(s.iterations, 256);
+    EXPECT_EQ(s.cycle_speed, 3);
+    EXPECT_EQ(s.cfg_stop, 0);
+}
+
+TEST(ProgramState, ResetTouchesOnlyItsListAndEverythingElseCarriesOver) {
+    fresh_program_state();
+    ProgramState& s = state();
+    s.render_mode = 2;
+    s.fraxmin = 5;
+    s.fraymax = -7;
+    s.iterations = 1000;
+    s.scr_width = 1;
+    s.cx = 9;
+    s.resolution_declared = 1;
+    s.num_frames = 12;
+    s.last_color = 99;
+    s.box_width = 44;
+    s.load_pic = 1;
+    s.event_horizon_d = 3;
+    set_text(s.basefilename, "abcd");
+    set_text(s.palette_filename, "x.map");
+    s.palette_file_used = 1;
+    s.cycle_speed = 17;
+    s.palette_ttl = 5;
+    s.saver_protected = 1;
+    init_global_variables();
+    EXPECT_EQ(s.fraxmin, -2.0);
+    EXPECT_EQ(s.fraymax, 2.0);
+    EXPECT_EQ(s.iterations, 256);
+    EXPECT_EQ(s.scr_width, 360);
+    EXPECT_EQ(s.cx, -1.139);
+    EXPECT_EQ(s.palette_file_used, 0);
+    EXPECT_EQ(s.cycle_speed, 3);
+    EXPECT_EQ(s.palette_ttl, 72);
+    EXPECT_EQ(s.saver_protected, 0);
+    // Not in the reset list:
+    EXPECT_EQ(s.render_mode, 2);
+    EXPECT_EQ(s.resolution_declared, 1);
+    EXPECT_EQ(s.num_frames, 12);
+    EXPECT_EQ(s.last_color, 99);
+    EXPECT_EQ(s.box_width, 44);
+    EXPECT_EQ(s.load_pic, 1);
+    EXPECT_EQ(s.event_horizon_d, 3);
+    EXPECT_STREQ(s.basefilename, "abcd");
+    EXPECT_STREQ(s.palette_filename, "x.map");
+}
+
+TEST(ProgramEntry, ProcessorsBelowThe386AreRefusedBeforeTheBanner) {
+    fresh_program_state();
+    set_cpu_query([]() -> int16_t { return 3; });
+    char name[] = "kelmora";
+    char* argv[] = {name, nullptr};
+    int code = 0;
+    std::string out = capture_output([&] { code = kelmora_main(1, argv); });
+    set_cpu_query(nullptr);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(out,
+              "Sorry, but you need a 386 or better to run this program.\n"
+              "Besides, it'd be insane to run this on a 286!!\n\n");
+}
+
+}  // namespace
