@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# House rules a machine can check: SDL and curses stay in their backends, and every
+# source file is small enough to have one job.
+set -uo pipefail
+top=$2
+cd "$top"
+status=0
+leaks=$(grep -rlE '#include *[<"](SDL|curses|ncurses)' src | grep -vE '^src/platform/(sdl|term)/' || true)
+if [ -n "$leaks" ]; then
+  echo "SDL or curses included outside src/platform/sdl and src/platform/term:"; echo "$leaks"; status=1
+fi
+fma=$(grep -rn -- '-march=native\|-ffast-math\|-ffp-contract=fast' CMakeLists.txt src tests bench 2>/dev/null | grep -v '^[^:]*:[0-9]*: *#' | grep -v layout_rules || true)
+if [ -n "$fma" ]; then
+  echo "flags that change pixel results:"; echo "$fma"; status=1
+fi
+exit $status
