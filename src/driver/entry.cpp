@@ -124,6 +124,7 @@ int kelmora_main(int argc, char** argv) {
 
     // A break before the first render simply aborts; raw keys from here on.
     ctrl_break_install(nullptr);
+    sys_install_termination_handlers();
     if (patterns.empty()) {
         no_parms_used();
         print_usage();

@@ -27,7 +27,21 @@ void run_hooks() {
     }
 }
 
+void on_termination(int signal_number) {
+    run_hooks();
+    std::signal(signal_number, SIG_DFL);
+    std::raise(signal_number);
+}
+
 }  // namespace
+
+void sys_install_termination_handlers() {
+    struct sigaction action {};
+    action.sa_handler = on_termination;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
 
 void sys_add_exit_hook(ExitHook hook) {
     static bool registered = false;

@@ -6,9 +6,14 @@
 // Ends the program: flushes the console, restores the terminal, exits with `code`.
 [[noreturn]] void sys_exit(int code);
 
-// Something to undo on every way out (raw terminal mode, a window).
+// Something to undo on every way out (raw terminal mode, a window). Hooks also run when
+// SIGTERM or SIGHUP ends the program, so they must only make async-signal-safe calls
+// or be harmless when interrupted half-way.
 using ExitHook = void (*)();
 void sys_add_exit_hook(ExitHook hook);
+
+// SIGTERM and SIGHUP: run the exit hooks, then end as the signal would have.
+void sys_install_termination_handlers();
 
 // Installs the program's Ctrl-Break handler: non-zero result lets the program go on,
 // 0 aborts it.
