@@ -70,10 +70,8 @@ void shutdown_disk_system() {
     auto seconds = static_cast<int16_t>((s.end_time - s.start_time) / TICKS_PER_SECOND);
     con_printf("\nTotal computational time for current frame: %d:%02d mins.\n", seconds / 60, seconds % 60);
     if (s.disk) {
-        bool written = pcx_write_palette(s.disk) && !std::ferror(s.disk);
-        written = (std::fclose(s.disk) == 0) && written;
-        s.disk = nullptr;
-        if (!written) pcx_write_failed();
+        if (!pcx_write_palette(s.disk) || std::ferror(s.disk)) pcx_write_failed();
+        if (!finish_pcx()) pcx_write_failed();
     }
     con_printf("-------------------------------------------------------------\n");
 }
@@ -123,10 +121,7 @@ void free_razurev_mem() {
 
 void pcx_write_failed() {
     ProgramState& s = state();
-    if (s.disk) {
-        std::fclose(s.disk);
-        s.disk = nullptr;
-    }
+    discard_pcx();
     con_printf("Couldn't write %s!  You may be out of disk space.\n", s.filename);
     abort_render();
 }

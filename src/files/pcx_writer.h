@@ -10,7 +10,18 @@ constexpr int PCX_HEADER_SIZE = 128;
 
 // Creates `filename` of the state as `disk` and writes the header; 0 when the file
 // cannot be created. A header that could not be written shows in ferror(disk).
+// The picture is written to a temporary file beside the target, which finish_pcx
+// renames over it, so that an interrupted or failed frame never leaves half a file
+// under the real name (a target that is not a plain file, a device say, is written
+// directly).
 int16_t create_pcx();
+
+// Closes `disk` and puts the finished file in place; false when the close or the
+// rename failed (the temporary file is removed then).
+bool finish_pcx();
+
+// Closes `disk` and drops what was written; an existing file under the name stays.
+void discard_pcx();
 
 // The 128-byte header of a width × height picture.
 void pcx_header(uint8_t header[PCX_HEADER_SIZE], int16_t width, int16_t height);
