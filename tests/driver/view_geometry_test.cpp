@@ -1,0 +1,49 @@
+#include "engine/view_geometry.h"
+
+#include <gtest/gtest.h>
+
+#include "driver/program_state.h"
+
+namespace {
+
+class ViewGeometry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fresh_program_state();
+        init_global_variables();
+        ProgramState& s = state();
+        s.box_width = 30;
+        s.mx = 0;
+        s.my = 0;
+    }
+};
+
+TEST_F(ViewGeometry, ZoomIntoTheTopLeftBoxOfA360By480Screen) {
+    ProgramState& s = state();
+    s.iterations = 1000;
+    calc_mouse_coords();
+    EXPECT_DOUBLE_EQ(s.mfraxmin, -2.0);
+    EXPECT_NEAR(s.mfraxmax, -1.6667, 1e-4);
+    EXPECT_DOUBLE_EQ(s.mfraymin, 1.75);
+    EXPECT_DOUBLE_EQ(s.mfraymax, 2.0);
+    zoom();
+    EXPECT_DOUBLE_EQ(s.fraxmin, -2.0);
+    EXPECT_EQ(s.fraxmax, -2.0 + (30 * 4.0) / 360);
+    EXPECT_DOUBLE_EQ(s.fraymin, 1.75);
+    EXPECT_DOUBLE_EQ(s.fraymax, 2.0);
+    EXPECT_NEAR(s.magnification, 1371.4, 0.05);
+    EXPECT_EQ(s.iterations, 256);
+    EXPECT_EQ(s.fraxdif, s.fraxmax - s.fraxmin);
+}
+
+TEST_F(ViewGeometry, ABoxBeyondTheScreenEdgeReachesPastTheWindow) {
+    ProgramState& s = state();
+    s.mx = 350;
+    s.my = 470;
+    calc_mouse_coords();
+    EXPECT_GT(s.mfraxmax, s.fraxmax);
+    EXPECT_LT(s.mfraymin, s.fraymin);
+    EXPECT_NEAR(s.mfraxmax, 2.0 + 20 * 4.0 / 360, 1e-12);
+}
+
+}  // namespace
