@@ -1,15 +1,10 @@
 #include "files/pcx_writer.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
-#include <string>
 
 #include "driver/program_state.h"
-#include "platform/process.h"
+#include "files/atomic_file.h"
 #include "platform/text_file.h"
 
 namespace {
@@ -17,47 +12,6 @@ namespace {
 constexpr int MAX_RUN = 63;
 constexpr uint8_t RUN_FLAG = 0xC0;
 constexpr uint8_t PAD_BYTE = 0;
-
-// The frame being written: its temporary name and the name it will get. Plain arrays,
-// so that the exit hook can remove the temporary file from a signal handler.
-char g_temp_path[4096] = {};
-char g_target_path[4096] = {};
-
-void remove_pending_temp() {
-    if (g_temp_path[0]) unlink(g_temp_path);
-    g_temp_path[0] = '\0';
-}
-
-bool is_special_file(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
-
-// A new file beside `target`, with the permissions a plain fopen would have given it.
-FILE* open_temp_beside(const std::string& target) {
-    size_t slash = target.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + base + ".partial-XXXXXX";
-    if (temp.size() >= sizeof g_temp_path || target.size() >= sizeof g_target_path) return nullptr;
-    std::memcpy(g_temp_path, temp.c_str(), temp.size() + 1);
-    int fd = mkstemp(g_temp_path);
-    if (fd < 0) {
-        g_temp_path[0] = '\0';
-        return nullptr;
-    }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        close(fd);
-        remove_pending_temp();
-        return nullptr;
-    }
-    std::memcpy(g_target_path, target.c_str(), target.size() + 1);
-    return file;
-}
 
 void put16(uint8_t* at, int value) {
     at[0] = static_cast<uint8_t>(value & 0xFF);
@@ -83,14 +37,7 @@ void pcx_header(uint8_t header[PCX_HEADER_SIZE], int16_t width, int16_t height) 
 
 int16_t create_pcx() {
     ProgramState& s = state();
-    static bool hook_added = false;
-    if (!hook_added) {
-        sys_add_exit_hook(remove_pending_temp);
-        hook_added = true;
-    }
-    const std::string target = dos_path(s.filename);
-    remove_pending_temp();
-    s.disk = is_special_file(target) ? std::fopen(target.c_str(), "wb") : open_temp_beside(target);
+    s.disk = atomic_open(dos_path(s.filename));
     if (!s.disk) return 0;
     uint8_t header[PCX_HEADER_SIZE];
     pcx_header(header, s.scr_width, s.scr_height);
@@ -101,22 +48,15 @@ int16_t create_pcx() {
 
 bool finish_pcx() {
     ProgramState& s = state();
-    bool closed = std::fclose(s.disk) == 0;
+    bool placed = atomic_commit(s.disk);
     s.disk = nullptr;
-    if (!g_temp_path[0]) return closed;
-    if (!closed || std::rename(g_temp_path, g_target_path) != 0) {
-        remove_pending_temp();
-        return false;
-    }
-    g_temp_path[0] = '\0';
-    return true;
+    return placed;
 }
 
 void discard_pcx() {
     ProgramState& s = state();
-    if (s.disk) std::fclose(s.disk);
+    if (s.disk) atomic_discard(s.disk);
     s.disk = nullptr;
-    remove_pending_temp();
 }
 
 int16_t encput(unsigned char value, int16_t count, FILE* file) {

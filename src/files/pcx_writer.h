@@ -10,10 +10,8 @@ constexpr int PCX_HEADER_SIZE = 128;
 
 // Creates `filename` of the state as `disk` and writes the header; 0 when the file
 // cannot be created. A header that could not be written shows in ferror(disk).
-// The picture is written to a temporary file beside the target, which finish_pcx
-// renames over it, so that an interrupted or failed frame never leaves half a file
-// under the real name (a target that is not a plain file, a device say, is written
-// directly).
+// The picture is written whole or not at all (files/atomic_file.h): finish_pcx puts it
+// in place, so an interrupted or failed frame never leaves half a file under its name.
 int16_t create_pcx();
 
 // Closes `disk` and puts the finished file in place; false when the close or the

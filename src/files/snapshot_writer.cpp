@@ -1,0 +1,61 @@
+#include "files/snapshot_writer.h"
+
+#include <cstdio>
+
+#include "driver/program_state.h"
+#include "files/atomic_file.h"
+#include "platform/vga_dac.h"
+
+namespace {
+
+bool write_parameters() {
+    const ProgramState& s = state();
+    FILE* file = atomic_open(SNAPSHOT_PARAMETERS);
+    if (!file) return false;
+    std::fprintf(file, "; Fractal Snapshot\n\n");
+    if (s.render_mode == 0) std::fprintf(file, "mode: screen\n");
+    if (s.render_mode == 4) std::fprintf(file, "mode: screen saver\n");
+    if (s.palette_file_used) std::fprintf(file, "palettefile: %s\n", s.palette_filename);
+    if (s.render_mode == 4) std::fprintf(file, "palette ttl: %d\n", s.palette_ttl);
+    // The VESA family draws one column and one row less than its mode has; the snapshot
+    // names the mode's own size so that it reads back as a valid screen file.
+    const int extra = s.video_type == 1 ? 1 : 0;
+    std::fprintf(file, "width: %d\n", s.scr_width + extra);
+    std::fprintf(file, "height: %d\n", s.scr_height + extra);
+    std::fprintf(file, "cx: %f\n", s.cx);
+    std::fprintf(file, "cy: %f\n", s.cy);
+    std::fprintf(file, "iterations: %d\n", s.iterations);
+    std::fprintf(file, "event horizon: %f\n", s.event_horizon);
+    std::fprintf(file, "x1: %.20f\n", s.fraxmin);
+    std::fprintf(file, "y1: %.20f\n", s.fraymin);
+    std::fprintf(file, "x2: %.20f\n", s.fraxmax);
+    std::fprintf(file, "y2: %.20f\n", s.fraymax);
+    std::fprintf(file, "direction: %s\n", s.direction == 0 ? "in" : "out");
+    if (std::ferror(file)) {
+        atomic_discard(file);
+        return false;
+    }
+    return atomic_commit(file);
+}
+
+bool write_palette() {
+    FILE* file = atomic_open(SNAPSHOT_PALETTE);
+    if (!file) return false;
+    for (int n = 0; n < 256; ++n) {
+        port_out(DAC_READ_INDEX, static_cast<uint8_t>(n));
+        int r = port_in(DAC_DATA), g = port_in(DAC_DATA), b = port_in(DAC_DATA);
+        std::fprintf(file, "%d %d %d\n", r * 4, g * 4, b * 4);
+    }
+    if (std::ferror(file)) {
+        atomic_discard(file);
+        return false;
+    }
+    return atomic_commit(file);
+}
+
+}  // namespace
+
+bool write_snapshot() {
+    if (state().load_pic == 0 && !write_parameters()) return false;
+    return write_palette();
+}

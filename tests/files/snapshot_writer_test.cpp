@@ -1,0 +1,106 @@
+#include "files/snapshot_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "driver/program_state.h"
+#include "files/parm_reader.h"
+#include "palette/palette_files.h"
+#include "platform/text_file.h"
+#include "platform/vga_dac.h"
+#include "support/test_support.h"
+
+namespace {
+
+int line_count(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\n')); }
+
+class Snapshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fresh_program_state();
+        init_global_variables();
+        dac_reset();
+    }
+    TempDir dir_;
+};
+
+TEST_F(Snapshot, ScreenViewWithoutPaletteFileIsFourteenLines) {
+    ScopedCwd cwd(dir_.path());
+    ProgramState& s = state();
+    s.fraxmin = -0.75;
+    s.direction = 1;
+    ASSERT_TRUE(write_snapshot());
+    std::string text = read_file("snapshot.txt");
+    EXPECT_EQ(line_count(text), 14);
+    EXPECT_EQ(text.substr(0, 34), "; Fractal Snapshot\n\nmode: screen\nw");
+    EXPECT_NE(text.find("x1: -0.75000000000000000000\n"), std::string::npos);
+    EXPECT_NE(text.find("cx: -1.139000\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 15), "direction: out\n");
+}
+
+TEST_F(Snapshot, SaverViewNamesItsPaletteAndTimeToLive) {
+    ScopedCwd cwd(dir_.path());
+    ProgramState& s = state();
+    s.render_mode = 4;
+    s.palette_file_used = 1;
+    set_text(s.palette_filename, "sea.map");
+    ASSERT_TRUE(write_snapshot());
+    std::string text = read_file("snapshot.txt");
+    EXPECT_NE(text.find("mode: screen saver\npalettefile: sea.map\npalette ttl: 72\nwidth: 360\n"), std::string::npos)
+        << text;
+}
+
+TEST_F(Snapshot, PaletteIsTheDacTimesFourAndReadsBackAsAPalette) {
+    ScopedCwd cwd(dir_.path());
+    for (int n = 0; n < 256; ++n) dac_set_register(n, {static_cast<uint8_t>(n % 64), 63, static_cast<uint8_t>(n / 4)});
+    state().load_pic = 1;  // a picture is shown: only the palette
+    ASSERT_TRUE(write_snapshot());
+    EXPECT_FALSE(file_exists("snapshot.txt"));
+    std::string text = read_file("snapshot.map");
+    EXPECT_EQ(line_count(text), 256);
+    EXPECT_EQ(text.substr(0, 12), "0 252 0\n4 25");
+    std::vector<PaletteEntry> entries;
+    ASSERT_TRUE(load_palette_file("snapshot.map", entries));
+    EXPECT_EQ(entries.size(), 256u);
+    EXPECT_EQ(entries[255].b, 63 * 4);
+}
+
+TEST_F(Snapshot, AVesaViewReadsBackAsAValidScreenFile) {
+    ScopedCwd cwd(dir_.path());
+    ProgramState& s = state();
+    s.video_type = 1;
+    s.screen_resolution = 0x101;
+    s.scr_width = 639;  // what a VESA render leaves: the mode's size less one
+    s.scr_height = 479;
+    s.fraxmin = -1.25;
+    s.fraymax = 0.5;
+    ASSERT_TRUE(write_snapshot());
+
+    fresh_program_state();
+    init_global_variables();
+    set_text(state().parm_filename, "snapshot.txt");
+    state().pfp = text_open("snapshot.txt");
+    int16_t valid = 0;
+    std::string out = capture_output([&] { valid = process_parms(); });
+    text_close(state().pfp);
+    EXPECT_EQ(valid, 1) << out;
+    EXPECT_EQ(state().scr_width, 640);
+    EXPECT_EQ(state().screen_resolution, 0x101);
+    EXPECT_EQ(state().fraxmin, -1.25);
+    EXPECT_EQ(state().fraymax, 0.5);
+}
+
+TEST_F(Snapshot, AFileThatCannotBeCreatedIsReported) {
+    ScopedCwd cwd(dir_.path());
+    write_file("snapshot.map", "old palette");
+    ASSERT_EQ(mkdir("snapshot.txt", 0700), 0);  // something that is not a file holds the name
+    EXPECT_FALSE(write_snapshot());
+    EXPECT_EQ(read_file("snapshot.map"), "old palette");
+    rmdir("snapshot.txt");
+}
+
+}  // namespace
