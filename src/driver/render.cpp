@@ -70,6 +70,13 @@ void render_run(bool zoom_run) {
     print_total_time();
 }
 
+// The mode set and the way back of a screen or saver render; the picture and the
+// loops that show it come in between.
+void render_screen() {
+    init_system();
+    shutdown_system();
+}
+
 }  // namespace
 
 void render() {
@@ -79,7 +86,9 @@ void render() {
         case 1: render_disk(); break;
         case 2: render_run(true); break;
         case 3: render_run(false); break;
-        default: break;  // screen and saver renders, and unknown modes: nothing yet
+        case 0:
+        case 4: render_screen(); break;
+        default: break;
     }
     free_razurev_mem();
 }

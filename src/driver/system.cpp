@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "driver/program_state.h"
+#include "driver/screen_system.h"
 #include "files/pcx_writer.h"
 #include "palette/palette_files.h"
 #include "platform/console.h"
@@ -82,11 +83,13 @@ void init_system() {
     ProgramState& s = state();
     ctrl_break_install(ctrl_handler);
     rng_seed(static_cast<unsigned>(time_of_day_seconds() & 0xFFFF));
+    if (init_screen_system()) return;
     if (is_disk_render(s.render_mode)) init_disk_system();
 }
 
 void shutdown_system() {
     ProgramState& s = state();
+    if (shutdown_screen_system()) return;
     if (is_disk_render(s.render_mode)) shutdown_disk_system();
 }
 

@@ -60,6 +60,8 @@ void restore_terminal() {
 }  // namespace
 
 void kb_set_pump(KeyPump source) { g_pump = source; }
+KeyPump kb_get_pump() { return g_pump; }
+void kb_stdin_pump(bool wait) { stdin_pump(wait); }
 
 void kb_console_begin() {
     static bool hook_added = false;
@@ -107,3 +109,4 @@ void kb_push_extended(uint8_t scan_code) {
     g_queue.push_back(scan_code);
 }
 void kb_clear() { g_queue.clear(); }
+int kb_queued() { return static_cast<int>(g_queue.size()); }

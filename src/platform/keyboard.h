@@ -12,6 +12,11 @@ using KeyPump = void (*)(bool wait);
 
 // Chooses the source; nullptr returns to standard input.
 void kb_set_pump(KeyPump pump);
+// The source in use (nullptr: standard input), so that a graphics window can hand the
+// keyboard back to whoever had it.
+KeyPump kb_get_pump();
+// The standard-input source itself.
+void kb_stdin_pump(bool wait);
 
 // Console mode on standard input: raw mode when it is a terminal, restored at exit.
 void kb_console_begin();
@@ -32,3 +37,5 @@ void kb_mark_input_ended(bool ended);
 void kb_push(uint8_t code);
 void kb_push_extended(uint8_t scan_code);
 void kb_clear();
+// Keys waiting in the queue, without asking the source for more.
+int kb_queued();

@@ -10,6 +10,7 @@ using steady = std::chrono::steady_clock;
 const steady::time_point g_start = steady::now();
 bool g_virtual = false;
 double g_virtual_ms = 0;
+SleepHook g_sleep_hook = nullptr;
 
 int32_t ms_to_ticks(double ms) { return static_cast<int32_t>(ms * TICKS_PER_SECOND / 1000.0); }
 
@@ -24,13 +25,23 @@ int32_t clock_ticks() {
 long time_of_day_seconds() { return static_cast<long>(std::time(nullptr)); }
 
 void delay_ms(unsigned milliseconds) {
-    if (g_virtual) {
+    if (g_virtual)
         g_virtual_ms += milliseconds;
-        return;
-    }
-    std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    else
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+    if (g_sleep_hook) g_sleep_hook();
 }
 
 void timer_use_virtual(bool on) { g_virtual = on; }
 void timer_advance_ms(double milliseconds) { g_virtual_ms += milliseconds; }
 void timer_set_virtual_ms(double milliseconds) { g_virtual_ms = milliseconds; }
+
+double timer_now_ms() {
+    if (g_virtual) return g_virtual_ms;
+    std::chrono::duration<double, std::milli> elapsed = steady::now() - g_start;
+    return elapsed.count();
+}
+
+bool timer_is_virtual() { return g_virtual; }
+
+void timer_set_sleep_hook(SleepHook hook) { g_sleep_hook = hook; }

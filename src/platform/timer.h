@@ -17,3 +17,12 @@ void delay_ms(unsigned milliseconds);
 void timer_use_virtual(bool on);
 void timer_advance_ms(double milliseconds);
 void timer_set_virtual_ms(double milliseconds);
+
+// Milliseconds on the clock in use (the virtual one when it is on).
+double timer_now_ms();
+bool timer_is_virtual();
+
+// Called after every delay_ms, so that an open graphics window is presented and its
+// events are taken while the program sleeps; nullptr removes it.
+using SleepHook = void (*)();
+void timer_set_sleep_hook(SleepHook hook);

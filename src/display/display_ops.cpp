@@ -1,0 +1,66 @@
+#include "display/display_ops.h"
+
+#include <cstdarg>
+#include <cstdio>
+
+#include "driver/program_state.h"
+#include "platform/mode_x_kit.h"
+#include "platform/timer.h"
+#include "platform/vesa_kit.h"
+
+namespace {
+
+bool mode_x() { return state().video_type == 0; }
+unsigned page() { return static_cast<uint16_t>(VisiblePageOffs); }
+
+}  // namespace
+
+void display_put_pixel(int x, int y, int colour) {
+    if (mode_x())
+        x_put_pix(x, y, page(), colour);
+    else
+        putPixel(x, y, colour);
+}
+
+int display_get_pixel(int x, int y) { return mode_x() ? x_get_pix(x, y, page()) : getPixel(x, y); }
+
+void display_fill_rows(int first_row, int end_row, int colour) {
+    if (mode_x()) {
+        x_rect_fill(0, first_row, state().scr_width, end_row, page(), colour);
+        return;
+    }
+    for (int y = first_row; y < end_row; ++y) line(0, y, maxx, y, colour);
+}
+
+void display_line(int x1, int y1, int x2, int y2, int colour) {
+    if (mode_x())
+        x_line(x1, y1, x2, y2, colour, page());
+    else
+        line(x1, y1, x2, y2, colour);
+}
+
+void display_print(int x, int y, int colour, const char* format, ...) {
+    char text[100];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    if (mode_x())
+        x_printf(x, y, page(), colour, "%s", text);
+    else
+        writeText(x, y, text, colour);
+}
+
+void display_clear() {
+    if (mode_x())
+        x_rect_fill(0, 0, ScrnPhysicalPixelWidth, ScrnPhysicalHeight, page(), 0);
+    else
+        clear();
+}
+
+void display_wait_frame() {
+    if (mode_x())
+        x_wait_vsync();
+    else
+        delay_ms(VESA_FRAME_DELAY_MS);
+}

@@ -1,0 +1,62 @@
+#include "platform/graphics_backend.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/headless/headless_backend.h"
+#ifdef KELMORA_HAVE_SDL
+#include "platform/sdl/sdl_backend.h"
+#endif
+
+namespace {
+
+const GraphicsBackend* g_chosen = nullptr;
+std::string g_unavailable_why;
+
+bool unavailable_display(std::string& why) {
+    why = g_unavailable_why;
+    return false;
+}
+bool unavailable_open(int, int, std::string& why) {
+    why = g_unavailable_why;
+    return false;
+}
+void no_op() {}
+bool no_event(double) { return false; }
+double sixty_hertz() { return 1000.0 / 60.0; }
+void no_tone(unsigned) {}
+void no_cursor(bool) {}
+
+const GraphicsBackend UNAVAILABLE = {
+    "unavailable", unavailable_display, unavailable_open, no_op,    no_op,
+    no_op,         no_event,            sixty_hertz,      no_tone,  no_cursor,
+    true,
+};
+
+const GraphicsBackend& from_environment() {
+    const char* wanted = std::getenv("KELMORA_VIDEO");
+    if (wanted && std::strcmp(wanted, "headless") == 0) return headless_backend();
+    if (!wanted || !*wanted || std::strcmp(wanted, "sdl") == 0) {
+#ifdef KELMORA_HAVE_SDL
+        return sdl_backend();
+#else
+        return unavailable_backend("Kelmora was built without SDL2 (KELMORA_VIDEO=headless shows nothing)");
+#endif
+    }
+    return unavailable_backend(std::string("KELMORA_VIDEO=") + wanted +
+                               " is not a screen Kelmora knows (sdl or headless)");
+}
+
+}  // namespace
+
+const GraphicsBackend& graphics_backend() {
+    if (!g_chosen) g_chosen = &from_environment();
+    return *g_chosen;
+}
+
+void graphics_use_backend(const GraphicsBackend* backend) { g_chosen = backend; }
+
+const GraphicsBackend& unavailable_backend(const std::string& why) {
+    g_unavailable_why = why;
+    return UNAVAILABLE;
+}

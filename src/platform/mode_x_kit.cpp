@@ -1,0 +1,133 @@
+#include "platform/mode_x_kit.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/bitmap_font.h"
+#include "platform/graphics_screen.h"
+#include "platform/timer.h"
+#include "platform/video_bios.h"
+#include "platform/video_memory.h"
+
+const XModeSize X_MODE_SIZES[X_MODE_COUNT] = {
+    {320, 200}, {320, 240}, {360, 200}, {360, 240}, {376, 282}, {320, 400}, {320, 480},
+    {360, 400}, {360, 480}, {360, 360}, {376, 308}, {376, 564}, {256, 200}, {256, 240},
+};
+
+int16_t ScrnLogicalPixelWidth = 0;
+int16_t ScrnLogicalHeight = 0;
+
+namespace {
+
+// The VGA's own 256 KiB is what these modes can address.
+constexpr int64_t VGA_MEMORY_BYTES = 256 * 1024;
+
+int64_t g_line = 320;  // logical width in pixels
+
+struct TextState {
+    bool ready = false;
+    BitmapFont user{};
+    bool user_registered = false;
+    const BitmapFont* current = &FONT_8X8;
+};
+TextState g_text;
+
+int64_t address(int x, int y, unsigned page) {
+    return static_cast<int64_t>(page & 0xFFFF) * 4 + static_cast<int64_t>(y) * g_line + x;
+}
+
+unsigned g_text_page = 0;
+void plot_on_text_page(int x, int y, int colour) { x_put_pix(x, y, g_text_page, colour); }
+
+}  // namespace
+
+int x_set_mode(int mode, int logical_width) {
+    if (mode < 0 || mode >= X_MODE_COUNT) return -1;
+    const XModeSize size = X_MODE_SIZES[mode];
+    int64_t line = logical_width < size.width ? size.width : logical_width;
+    line = (line + 7) / 8 * 8;
+    g_line = line;
+    ScrnPhysicalPixelWidth = size.width;
+    ScrnPhysicalHeight = size.height;
+    ScrnLogicalPixelWidth = static_cast<int16_t>(line);
+    ScrnLogicalHeight = static_cast<int16_t>(VGA_MEMORY_BYTES / line);
+    CurrXMode = static_cast<int16_t>(mode);
+    VisiblePageOffs = 0;
+    // A font registered in an earlier mode may be gone: text waits for x_text_init.
+    g_text = TextState{};
+    screen_set_graphics(FAMILY_VGA, mode, size.width, size.height, line);
+    return static_cast<int>(line);
+}
+
+void x_text_mode() {
+    g_text = TextState{};
+    BiosRegisters regs;
+    regs.ax = 0x0003;
+    int10h(regs);
+}
+
+void x_wait_vsync() {
+    const double period = 1000.0 / X_RETRACE_HZ;
+    double next = (std::floor(timer_now_ms() / period) + 1) * period;
+    screen_wait_until_ms(next);
+}
+
+void x_put_pix(int x, int y, unsigned page, int colour) {
+    vmem_write(address(x, y, page), static_cast<uint8_t>(colour));
+}
+
+int x_get_pix(int x, int y, unsigned page) { return vmem_read(address(x, y, page)); }
+
+void x_line(int x1, int y1, int x2, int y2, int colour, unsigned page) {
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        x_put_pix(x1, y1, page, colour);
+        if (x1 == x2 && y1 == y2) break;
+        int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x1 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void x_rect_fill(int x1, int y1, int x2, int y2, unsigned page, int colour) {
+    if (x2 <= x1) return;
+    for (int y = y1; y < y2; ++y) vmem_fill(address(x1, y, page), x2 - x1, static_cast<uint8_t>(colour));
+}
+
+void x_text_init() {
+    g_text.ready = true;
+    g_text.current = &FONT_8X8;
+}
+
+void x_register_userfont(const unsigned char* font) {
+    g_text.user_registered = font_from_block(font, USER_FONT_GLYPH_BYTES, g_text.user);
+}
+
+void x_set_font(int id) {
+    if (id == 0) g_text.current = &FONT_8X8;
+    else if (id == 1) g_text.current = &FONT_8X14;
+    else if (id == 2 && g_text.user_registered) g_text.current = &g_text.user;
+}
+
+int x_printf(int x, int y, unsigned page, int colour, const char* format, ...) {
+    if (!g_text.ready) return x;
+    char text[100];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    g_text_page = page;
+    for (const char* p = text; *p; ++p)
+        x += font_draw_char(*g_text.current, static_cast<unsigned char>(*p), x, y, colour, plot_on_text_page);
+    return x;
+}

@@ -1,0 +1,404 @@
+#include "platform/sdl/sdl_backend.h"
+
+#include <SDL.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/graphics_backend.h"
+#include "platform/graphics_screen.h"
+#include "platform/mouse_driver.h"
+#include "platform/pc_keys.h"
+#include "platform/process.h"
+
+namespace {
+
+struct Window {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* texture = nullptr;
+    int width = 0, height = 0;  // mode pixels
+    bool suppress_text = false;  // the text of a key already taken as Ctrl or Alt
+};
+
+Window g_window;
+int g_video = 0;  // 0 not tried, 1 ready, -1 failed
+std::string g_video_error;
+bool g_cursor_visible = false;
+
+struct Speaker {
+    int state = 0;  // 0 not tried, 1 open, -1 no audio device
+    SDL_AudioDeviceID device = 0;
+    int rate = 44100;
+    std::atomic<unsigned> hertz{0};
+    double phase = 0;
+};
+Speaker g_speaker;
+
+void quit_sdl() {
+    if (g_speaker.device) SDL_CloseAudioDevice(g_speaker.device);
+    g_speaker.device = 0;
+    SDL_Quit();
+}
+
+// Without a desktop session SDL would fall back to drawing off screen, where nobody
+// sees the window: that counts as no display, unless SDL_VIDEODRIVER asks for it.
+bool desktop_session(std::string& why) {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return true;
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((x11 && *x11) || (wayland && *wayland)) return true;
+    why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    return false;
+}
+
+bool off_screen_driver() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && *driver) return false;
+    const char* current = SDL_GetCurrentVideoDriver();
+    return current && (std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0);
+}
+
+bool init_video(std::string& why) {
+    if (g_video == 0 && !desktop_session(g_video_error)) g_video = -1;
+    if (g_video == 0) {
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the program's
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && off_screen_driver()) {
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            g_video = -1;
+            g_video_error = "no display to open a window on";
+        } else if (SDL_WasInit(SDL_INIT_VIDEO)) {
+            g_video = 1;
+            sys_add_exit_hook(quit_sdl);
+        } else {
+            g_video = -1;
+            g_video_error = SDL_GetError();
+            if (g_video_error.empty()) g_video_error = "no video device";
+        }
+    }
+    if (g_video < 0) why = g_video_error;
+    return g_video > 0;
+}
+
+bool display_available(std::string& why) { return init_video(why); }
+
+// The largest whole multiple of the mode that fits the desktop; a mode larger than the
+// desktop is shrunk to fit, keeping its shape.
+void window_size(int width, int height, int& out_w, int& out_h) {
+    SDL_Rect usable{0, 0, 1024, 768};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
+    const int room_w = usable.w, room_h = usable.h - 48;  // leave room for a title bar
+    int scale = std::min(room_w / width, room_h / height);
+    if (scale >= 1) {
+        out_w = width * scale;
+        out_h = height * scale;
+        return;
+    }
+    double shrink = std::min(double(room_w) / width, double(room_h) / height);
+    if (shrink <= 0) shrink = 1;
+    out_w = std::max(1, int(width * shrink));
+    out_h = std::max(1, int(height * shrink));
+}
+
+void close_window() {
+    if (g_window.texture) SDL_DestroyTexture(g_window.texture);
+    if (g_window.renderer) SDL_DestroyRenderer(g_window.renderer);
+    if (g_window.window) SDL_DestroyWindow(g_window.window);
+    g_window = Window{};
+    if (g_video > 0) SDL_PumpEvents();
+}
+
+bool open_window(int width, int height, std::string& why) {
+    if (!init_video(why)) return false;
+    close_window();
+    int w, h;
+    window_size(width, height, w, h);
+    g_window.window = SDL_CreateWindow("Kelmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                       SDL_WINDOW_RESIZABLE);
+    if (g_window.window) {
+        g_window.renderer = SDL_CreateRenderer(g_window.window, -1, 0);
+        if (!g_window.renderer) g_window.renderer = SDL_CreateRenderer(g_window.window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (g_window.renderer)
+        g_window.texture = SDL_CreateTexture(g_window.renderer, SDL_PIXELFORMAT_ARGB8888,
+                                             SDL_TEXTUREACCESS_STREAMING, width, height);
+    if (!g_window.texture) {
+        why = SDL_GetError();
+        if (why.empty()) why = "the window could not be created";
+        close_window();
+        return false;
+    }
+    g_window.width = width;
+    g_window.height = height;
+    SDL_ShowCursor(g_cursor_visible ? SDL_ENABLE : SDL_DISABLE);
+    SDL_StartTextInput();
+    SDL_RaiseWindow(g_window.window);
+    return true;
+}
+
+void present() {
+    if (!g_window.texture) return;
+    void* pixels = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(g_window.texture, nullptr, &pixels, &pitch) == 0) {
+        screen_render_rgb(static_cast<uint32_t*>(pixels), pitch / 4);
+        SDL_UnlockTexture(g_window.texture);
+    }
+    int out_w = 0, out_h = 0;
+    SDL_GetRendererOutputSize(g_window.renderer, &out_w, &out_h);
+    ViewRect view = screen_view_rect(out_w, out_h, g_window.width, g_window.height);
+    SDL_Rect target{int(view.x), int(view.y), int(std::lround(view.w)), int(std::lround(view.h))};
+    SDL_SetRenderDrawColor(g_window.renderer, 0, 0, 0, 255);
+    SDL_RenderClear(g_window.renderer);
+    SDL_RenderCopy(g_window.renderer, g_window.texture, nullptr, &target);
+    SDL_RenderPresent(g_window.renderer);
+}
+
+void toggle_full_screen() {
+    bool full = SDL_GetWindowFlags(g_window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    SDL_SetWindowFullscreen(g_window.window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    screen_request_present();
+}
+
+PcKey key_of(SDL_Keycode sym, bool num_lock) {
+    switch (sym) {
+        case SDLK_ESCAPE: return PcKey::Escape;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER: return PcKey::Enter;
+        case SDLK_BACKSPACE: return PcKey::Backspace;
+        case SDLK_TAB: return PcKey::Tab;
+        case SDLK_UP: return PcKey::Up;
+        case SDLK_DOWN: return PcKey::Down;
+        case SDLK_LEFT: return PcKey::Left;
+        case SDLK_RIGHT: return PcKey::Right;
+        case SDLK_HOME: return PcKey::Home;
+        case SDLK_END: return PcKey::End;
+        case SDLK_PAGEUP: return PcKey::PageUp;
+        case SDLK_PAGEDOWN: return PcKey::PageDown;
+        case SDLK_INSERT: return PcKey::Insert;
+        case SDLK_DELETE: return PcKey::Delete;
+        case SDLK_F1: return PcKey::F1;
+        case SDLK_F2: return PcKey::F2;
+        case SDLK_F3: return PcKey::F3;
+        case SDLK_F4: return PcKey::F4;
+        case SDLK_F5: return PcKey::F5;
+        case SDLK_F6: return PcKey::F6;
+        case SDLK_F7: return PcKey::F7;
+        case SDLK_F8: return PcKey::F8;
+        case SDLK_F9: return PcKey::F9;
+        case SDLK_F10: return PcKey::F10;
+        case SDLK_F11: return PcKey::F11;
+        case SDLK_F12: return PcKey::F12;
+        default: break;
+    }
+    if (num_lock) return PcKey::None;  // the keypad types its digits as text
+    switch (sym) {
+        case SDLK_KP_8: return PcKey::Up;
+        case SDLK_KP_2: return PcKey::Down;
+        case SDLK_KP_4: return PcKey::Left;
+        case SDLK_KP_6: return PcKey::Right;
+        case SDLK_KP_7: return PcKey::Home;
+        case SDLK_KP_1: return PcKey::End;
+        case SDLK_KP_9: return PcKey::PageUp;
+        case SDLK_KP_3: return PcKey::PageDown;
+        case SDLK_KP_0: return PcKey::Insert;
+        case SDLK_KP_PERIOD: return PcKey::Delete;
+        default: return PcKey::None;
+    }
+}
+
+void deliver(const PcKeyPress& press) {
+    uint8_t codes[2];
+    int n = pc_key_codes(press, codes);
+    if (n == 1) screen_key(codes[0]);
+    if (n == 2) screen_key_extended(codes[1]);
+}
+
+void key_down(const SDL_KeyboardEvent& event) {
+    const SDL_Keycode sym = event.keysym.sym;
+    const Uint16 mod = event.keysym.mod;
+    PcKeyPress press;
+    press.shift = mod & KMOD_SHIFT;
+    press.ctrl = mod & KMOD_CTRL;
+    press.alt = (mod & KMOD_LALT) || ((mod & KMOD_RALT) && !(mod & KMOD_MODE));
+    g_window.suppress_text = false;
+
+    if (press.alt && (sym == SDLK_RETURN || sym == SDLK_KP_ENTER)) {
+        toggle_full_screen();
+        g_window.suppress_text = true;
+        return;
+    }
+    // Ctrl-C and Ctrl-Break in the window break the program as they do in the terminal.
+    if (press.ctrl && (sym == SDLK_c || sym == SDLK_PAUSE)) {
+        ctrl_break_raise();
+        g_window.suppress_text = true;
+        return;
+    }
+    if ((press.ctrl || press.alt) && sym >= SDLK_a && sym <= SDLK_z) {
+        press.key = PcKey::Letter;
+        press.letter = static_cast<char>('a' + (sym - SDLK_a));
+    } else if (press.alt && sym >= SDLK_0 && sym <= SDLK_9) {
+        press.key = PcKey::Digit;
+        press.letter = static_cast<char>('0' + (sym - SDLK_0));
+    } else {
+        press.key = key_of(sym, mod & KMOD_NUM);
+    }
+    if (press.key == PcKey::None) return;  // a key with a character: it comes as text
+    deliver(press);
+    g_window.suppress_text = true;
+}
+
+void text_input(const char* utf8) {
+    if (g_window.suppress_text) {
+        g_window.suppress_text = false;
+        return;
+    }
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8);
+    while (*p) {
+        uint32_t code = *p;
+        int extra = 0;
+        if (code >= 0xF0) { code &= 0x07; extra = 3; }
+        else if (code >= 0xE0) { code &= 0x0F; extra = 2; }
+        else if (code >= 0xC0) { code &= 0x1F; extra = 1; }
+        ++p;
+        for (; extra > 0 && (*p & 0xC0) == 0x80; --extra, ++p) code = (code << 6) | (*p & 0x3F);
+        uint8_t pc = pc_char_from_unicode(code);
+        if (pc) screen_key(pc);
+    }
+}
+
+void pointer_at(int window_x, int window_y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_window.window, &w, &h);
+    double mode_x, mode_y;
+    screen_window_to_mode(window_x + 0.5, window_y + 0.5, w, h, mode_x, mode_y);
+    mouse_driver_pointer(mode_x, mode_y);
+}
+
+void pointer_moved(int window_dx, int window_dy) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(g_window.window, &w, &h);
+    ViewRect view = screen_view_rect(w, h, g_window.width, g_window.height);
+    if (view.w <= 0 || view.h <= 0) return;
+    mouse_driver_motion(window_dx * g_window.width / view.w, window_dy * g_window.height / view.h);
+}
+
+int button_of(Uint8 button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT: return 0;
+        case SDL_BUTTON_RIGHT: return 1;
+        case SDL_BUTTON_MIDDLE: return 2;
+        default: return -1;
+    }
+}
+
+void handle(const SDL_Event& event) {
+    if (!g_window.window) return;
+    switch (event.type) {
+        case SDL_QUIT: screen_key(27); break;
+        case SDL_WINDOWEVENT:
+            if (event.window.event == SDL_WINDOWEVENT_CLOSE) screen_key(27);
+            else screen_request_present();
+            break;
+        case SDL_KEYDOWN: key_down(event.key); break;
+        case SDL_TEXTINPUT: text_input(event.text.text); break;
+        case SDL_MOUSEMOTION:
+            pointer_moved(event.motion.xrel, event.motion.yrel);
+            pointer_at(event.motion.x, event.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            pointer_at(event.button.x, event.button.y);
+            mouse_driver_button(button_of(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        default: break;
+    }
+}
+
+void poll_events() {
+    if (!g_window.window) return;
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) handle(event);
+}
+
+bool wait_event(double milliseconds) {
+    if (!g_window.window) return false;
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, std::max(1, int(milliseconds)))) handle(event);
+    return true;
+}
+
+double frame_ms() {
+    SDL_DisplayMode mode;
+    int display = g_window.window ? SDL_GetWindowDisplayIndex(g_window.window) : 0;
+    if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
+        return 1000.0 / mode.refresh_rate;
+    return 1000.0 / 60.0;
+}
+
+// The speaker's square wave, a quiet one: the PC speaker was never loud.
+void fill_audio(void*, Uint8* stream, int length) {
+    int16_t* samples = reinterpret_cast<int16_t*>(stream);
+    const int count = length / 2;
+    const unsigned hertz = g_speaker.hertz.load();
+    for (int n = 0; n < count; ++n) {
+        if (!hertz) {
+            samples[n] = 0;
+            continue;
+        }
+        g_speaker.phase += double(hertz) / g_speaker.rate;
+        if (g_speaker.phase >= 1) g_speaker.phase -= std::floor(g_speaker.phase);
+        samples[n] = g_speaker.phase < 0.5 ? 3000 : -3000;
+    }
+}
+
+bool open_speaker() {
+    if (g_speaker.state != 0) return g_speaker.state > 0;
+    g_speaker.state = -1;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+    if (g_video == 0) sys_add_exit_hook(quit_sdl);
+    SDL_AudioSpec wanted{}, got{};
+    wanted.freq = 44100;
+    wanted.format = AUDIO_S16SYS;
+    wanted.channels = 1;
+    wanted.samples = 512;
+    wanted.callback = fill_audio;
+    g_speaker.device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &got, 0);
+    if (!g_speaker.device) return false;
+    g_speaker.rate = got.freq;
+    SDL_PauseAudioDevice(g_speaker.device, 0);
+    g_speaker.state = 1;
+    return true;
+}
+
+void tone(unsigned hertz) {
+    if (hertz && !open_speaker()) return;  // no audio device: silence
+    g_speaker.hertz.store(hertz);
+}
+
+void show_cursor(bool visible) {
+    g_cursor_visible = visible;
+    if (g_window.window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
+}
+
+const GraphicsBackend SDL_BACKEND = {
+    "sdl", display_available, open_window, close_window, present,
+    poll_events, wait_event, frame_ms, tone, show_cursor, false,
+};
+
+}  // namespace
+
+const GraphicsBackend& sdl_backend() { return SDL_BACKEND; }
+
+bool sdl_window_geometry(int& x, int& y, int& width, int& height) {
+    if (!g_window.window) return false;
+    SDL_GetWindowPosition(g_window.window, &x, &y);
+    SDL_GetWindowSize(g_window.window, &width, &height);
+    return true;
+}

@@ -1,0 +1,117 @@
+#include "platform/vesa_kit.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/bitmap_font.h"
+#include "platform/video_bios.h"
+#include "platform/video_memory.h"
+
+namespace {
+
+uint8_t g_saved_mode = 0x03;
+bool g_display_start_supported = false;
+
+int64_t address(int x, int y) {
+    return static_cast<int64_t>(y) * static_cast<uint16_t>(bytesperline) + x;
+}
+
+// Before any mode set the routines draw nothing.
+void no_pixel(int, int, int32_t) {}
+void no_clear() {}
+
+void put_pixel_8(int x, int y, int32_t colour) { vmem_write(address(x, y), static_cast<uint8_t>(colour)); }
+
+void clear_8() {
+    vmem_fill(0, (static_cast<int64_t>(maxy) + 1) * static_cast<uint16_t>(bytesperline), 0);
+}
+
+void plot(int x, int y, int colour) { putPixel(x, y, colour); }
+
+}  // namespace
+
+PutPixelRoutine putPixel = no_pixel;
+namespace vesa_kit {
+ClearRoutine clear = no_clear;
+}
+
+int initSuperVGA() {
+    BiosRegisters regs;
+    regs.ax = 0x0F00;
+    int10h(regs);
+    g_saved_mode = static_cast<uint8_t>(regs.ax & 0x7F);
+
+    VbeControllerInfo info{};
+    regs = BiosRegisters{};
+    regs.ax = 0x4F00;
+    int10h(regs, &info);
+    if (regs.ax != VBE_SUCCESS || std::memcmp(info.signature, "VESA", 4) != 0) return 0;
+    // The display start function answers in any VESA mode; ask it once a mode is set.
+    g_display_start_supported = info.version >= 0x0102;
+    return info.version;
+}
+
+int setSuperVGAMode(int mode) {
+    VbeModeInfo info{};
+    BiosRegisters regs;
+    regs.ax = 0x4F01;
+    regs.cx = static_cast<uint16_t>(mode);
+    int10h(regs, &info);
+    if (regs.ax != VBE_SUCCESS || !(info.attributes & 1) || info.bits_per_pixel != 8) return 0;
+
+    regs = BiosRegisters{};
+    regs.ax = 0x4F02;
+    regs.bx = static_cast<uint16_t>(mode);
+    int10h(regs);
+    if (regs.ax != VBE_SUCCESS) return 0;
+
+    maxx = static_cast<int16_t>(info.width - 1);
+    maxy = static_cast<int16_t>(info.height - 1);
+    bytesperline = static_cast<int16_t>(info.bytes_per_line);
+    putPixel = put_pixel_8;
+    vesa_kit::clear = clear_8;
+    return 1;
+}
+
+void restoreMode() {
+    BiosRegisters regs;
+    regs.ax = g_saved_mode;
+    int10h(regs);
+}
+
+void setSuperVGADisplayStart(int x, int y) {
+    if (!g_display_start_supported) return;
+    BiosRegisters regs;
+    regs.ax = 0x4F07;
+    regs.bx = 0;
+    regs.cx = static_cast<uint16_t>(x);
+    regs.dx = static_cast<uint16_t>(y);
+    int10h(regs);
+}
+
+void line(int x1, int y1, int x2, int y2, int32_t colour) {
+    int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
+    int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
+    int error = dx + dy;
+    for (;;) {
+        putPixel(x1, y1, colour);
+        if (x1 == x2 && y1 == y2) break;
+        int twice = 2 * error;
+        if (twice >= dy) {
+            error += dy;
+            x1 += sx;
+        }
+        if (twice <= dx) {
+            error += dx;
+            y1 += sy;
+        }
+    }
+}
+
+void writeText(int x, int y, const char* text, int32_t colour) {
+    if (!text) return;
+    for (; *text; ++text, x += 8)
+        font_draw_char(FONT_8X16, static_cast<unsigned char>(*text), x, y, static_cast<int>(colour), plot);
+}
+
+int getPixel(int x, int y) { return vmem_read(address(x, y)); }

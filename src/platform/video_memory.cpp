@@ -1,0 +1,46 @@
+#include "platform/video_memory.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+std::vector<uint8_t>& memory() {
+    static std::vector<uint8_t> bytes(static_cast<size_t>(VIDEO_MEMORY_BYTES), 0);
+    return bytes;
+}
+bool g_dirty = true;
+
+bool inside(int64_t address) { return address >= 0 && address < VIDEO_MEMORY_BYTES; }
+
+}  // namespace
+
+uint8_t vmem_read(int64_t address) {
+    return inside(address) ? memory()[static_cast<size_t>(address)] : 0;
+}
+
+void vmem_write(int64_t address, uint8_t value) {
+    if (!inside(address)) return;
+    memory()[static_cast<size_t>(address)] = value;
+    g_dirty = true;
+}
+
+void vmem_fill(int64_t address, int64_t count, uint8_t value) {
+    int64_t first = address < 0 ? 0 : address;
+    int64_t end = address + count;
+    if (end > VIDEO_MEMORY_BYTES) end = VIDEO_MEMORY_BYTES;
+    if (end <= first) return;
+    std::memset(memory().data() + first, value, static_cast<size_t>(end - first));
+    g_dirty = true;
+}
+
+void vmem_clear() { vmem_fill(0, VIDEO_MEMORY_BYTES, 0); }
+
+const uint8_t* vmem_data() { return memory().data(); }
+
+bool vmem_take_dirty() {
+    bool was = g_dirty;
+    g_dirty = false;
+    return was;
+}
+void vmem_mark_dirty() { g_dirty = true; }

@@ -1,0 +1,24 @@
+// The display memory of the graphics card: 4 MiB, as a SuperVGA card of the time had,
+// addressed as one run of bytes (one colour index per pixel in both families). Every
+// access is checked: nothing outside the memory is ever read or written, whatever the
+// coordinates a caller computed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int64_t VIDEO_MEMORY_BYTES = 4 * 1024 * 1024;
+
+// One byte; an address outside the memory reads 0 and ignores the write.
+uint8_t vmem_read(int64_t address);
+void vmem_write(int64_t address, uint8_t value);
+// A run of bytes, cut to the memory.
+void vmem_fill(int64_t address, int64_t count, uint8_t value);
+void vmem_clear();
+
+// The memory itself, for presenting it (read only).
+const uint8_t* vmem_data();
+
+// Set by every write, cleared by the presenter when it has shown the memory.
+bool vmem_take_dirty();
+void vmem_mark_dirty();
