@@ -91,8 +91,9 @@ struct ProgramState {
     int16_t mx = 0, my = 0, mb = 0;
     int16_t oldmx = 0, oldmy = 0;
     int16_t box_x = 0, box_y = 0;
-    unsigned char box_saved_top[1400] = {}, box_saved_bottom[1400] = {};
-    unsigned char box_saved_left[1400] = {}, box_saved_right[1400] = {};
+    // The pixels under the box outline, one colour per pixel along each edge.
+    uint16_t box_saved_top[700] = {}, box_saved_bottom[700] = {};
+    uint16_t box_saved_left[700] = {}, box_saved_right[700] = {};
     unsigned char* newfnt = nullptr;
 
     // Batch of parameter files.

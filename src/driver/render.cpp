@@ -5,6 +5,9 @@
 #include "driver/program_state.h"
 #include "driver/system.h"
 #include "engine/disk_render.h"
+#include "engine/screen_render.h"
+#include "engine/view_geometry.h"
+#include "viewer/viewer_loop.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/timer.h"
@@ -70,10 +73,21 @@ void render_run(bool zoom_run) {
     print_total_time();
 }
 
-// The mode set and the way back of a screen or saver render; the picture and the
-// loops that show it come in between.
-void render_screen() {
+// The screen saver: its mode set and the way back (its loop comes with the saver).
+void render_saver() {
     init_system();
+    shutdown_system();
+}
+
+// The explorer: the picture, then the viewer, zooming into the box until it is left.
+void render_screen() {
+    ProgramState& s = state();
+    init_system();
+    do {
+        if (s.load_pic != 1) render_scene();
+        s.run_state = input_loop();
+        if (s.run_state != 0) zoom();
+    } while (s.run_state != 0);
     shutdown_system();
 }
 
@@ -83,11 +97,11 @@ void render() {
     ProgramState& s = state();
     null_pointers();
     switch (s.render_mode) {
+        case 0: render_screen(); break;
         case 1: render_disk(); break;
         case 2: render_run(true); break;
         case 3: render_run(false); break;
-        case 0:
-        case 4: render_screen(); break;
+        case 4: render_saver(); break;
         default: break;
     }
     free_razurev_mem();

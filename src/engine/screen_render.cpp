@@ -1,0 +1,117 @@
+#include "engine/screen_render.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "display/display_ops.h"
+#include "driver/program_state.h"
+#include "engine/escape_time.h"
+#include "platform/keyboard.h"
+#include "platform/vga_dac.h"
+
+int16_t pass_start_limit = 0;
+
+namespace {
+
+constexpr int32_t FIRST_LIMIT = 32;
+constexpr int32_t LIMIT_STEP = 32;
+constexpr int32_t HIGHEST_LIMIT = 32767;  // limits saturate here instead of wrapping
+constexpr float GOOD_FIRST_PASS = 0.5f;
+constexpr float WORTH_GOING_ON = 0.04f;
+constexpr float NO_BEST_AFTER_GOOD_FIRST_PASS = 200.0f;
+
+struct PassCounts {
+    unsigned long tried = 0;
+    unsigned long successes = 0;
+};
+
+// One pass at limit L over the pixels still at colour 0; false when a key stopped it.
+bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& counts) {
+    ProgramState& s = state();
+    const double plane_width = width;
+    const double plane_height = static_cast<float>(s.scr_height / s.SCALE_FACTOR);
+    for (int y = first_row; y < height; ++y) {
+        const double ci = pixel_imag(s.fraymin, s.fraymax, y, plane_height);
+        for (int x = 0; x < width; ++x) {
+            if (display_get_pixel(x, y) != 0) continue;
+            ++counts.tried;
+            const double cr = pixel_real(s.fraxmin, s.fraxmax, x, plane_width);
+            int16_t colour = escape_colour(escape_steps(cr, ci, cr, ci, limit, s.event_horizon), limit, s.last_color);
+            if (colour != 0) ++counts.successes;
+            display_put_pixel(x, y, colour);
+            s.cx = cr;
+            s.cy = ci;
+            s.scr_x = static_cast<int16_t>(x);
+            s.scr_y = static_cast<int16_t>(y);
+        }
+        if (kb_hit()) {
+            while (kb_hit()) kb_getch();
+            return false;
+        }
+    }
+    return true;
+}
+
+// The limit after a pass: on by 32 while the pass was worth it, doubled (and 32 more)
+// when nothing escaped; 0 when the render is done.
+int32_t next_limit(int32_t limit, float ratio, const PassCounts& counts) {
+    if (counts.tried == 0) return 0;
+    int32_t next = 0;
+    if (ratio >= WORTH_GOING_ON)
+        next = limit + LIMIT_STEP;
+    else if (counts.successes > 0)
+        return 0;
+    else
+        next = 2 * limit + LIMIT_STEP;
+    if (limit >= HIGHEST_LIMIT) return 0;  // saturated: no higher pass to run
+    return std::min(next, HIGHEST_LIMIT);
+}
+
+}  // namespace
+
+void render_scene() {
+    ProgramState& s = state();
+    port_out(DAC_WRITE_INDEX, 0);
+    port_out(DAC_DATA, 0);
+    port_out(DAC_DATA, 0);
+    port_out(DAC_DATA, 0);
+    const int width = static_cast<int>(s.scr_width / s.SCALE_FACTOR);
+    const int height = static_cast<int>(s.scr_height / s.SCALE_FACTOR);
+    display_fill_rows(0, height, 0);
+
+    if (pass_start_limit == 0) pass_start_limit = FIRST_LIMIT;
+    const int32_t end_limit = s.iterations + LIMIT_STEP;
+    // A start limit left high by an earlier render would run no pass at all.
+    int32_t limit = pass_start_limit >= end_limit ? s.iterations : pass_start_limit;
+    const int first_row = s.render_mode == 0 ? STATUS_ROWS : 0;
+    const unsigned long area = static_cast<unsigned long>(width) * static_cast<unsigned long>(height);
+
+    // Without a log the render simply goes on unrecorded.
+    FILE* log = std::fopen(RENDER_LOG, "a");
+    if (log) std::fprintf(log, "%dx%d render, total max iterations: %d\n\n", width, height, s.iterations);
+
+    float best = 0.0f;
+    for (int pass = 1; limit > 0 && limit < end_limit; ++pass) {
+        if (log) {
+            std::fprintf(log, "Pass %2d, %4d max iterations: ", pass, limit);
+            std::fflush(log);
+        }
+        PassCounts counts;
+        if (!run_pass(limit, width, height, first_row, counts)) break;
+        const float ratio = counts.tried ? static_cast<float>(counts.successes) / static_cast<float>(counts.tried) : 0.0f;
+        if (pass == 1 && ratio > GOOD_FIRST_PASS) {
+            pass_start_limit = static_cast<int16_t>(limit / 2);
+            best = NO_BEST_AFTER_GOOD_FIRST_PASS;
+        } else if (ratio > best) {
+            best = ratio;
+            pass_start_limit = static_cast<int16_t>(limit);
+            if (log) std::fprintf(log, " **Best** ");
+        }
+        if (log)
+            std::fprintf(log, "%lu/%lu (%f%%) tried, %lu/%lu (%f%%) successful.\n", counts.tried, area,
+                         area ? counts.tried * 100.0 / static_cast<double>(area) : 0.0, counts.successes,
+                         counts.tried, static_cast<double>(ratio * 100.0f));
+        limit = next_limit(limit, ratio, counts);
+    }
+    if (log) std::fclose(log);
+}

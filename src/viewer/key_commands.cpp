@@ -1,0 +1,137 @@
+#include "viewer/key_commands.h"
+
+#include "display/display_ops.h"
+#include "display/vbe.h"
+#include "driver/program_state.h"
+#include "files/snapshot_writer.h"
+#include "palette/palette_cycle.h"
+#include "palette/palette_files.h"
+#include "platform/keyboard.h"
+#include "platform/mode_x_kit.h"
+#include "platform/random.h"
+#include "platform/speaker.h"
+#include "platform/timer.h"
+#include "platform/vesa_kit.h"
+
+namespace {
+
+PasswordCheck g_password_check = nullptr;
+
+constexpr char KEY_ESCAPE = 27;
+constexpr int COLOUR_STRIP_ROWS = 20;
+constexpr int VESA_TEXT_ROWS = 20;
+constexpr int COORDINATE_ROWS = 14;
+constexpr int TEXT_COLOUR = 255;
+
+bool mode_x() { return state().video_type == 0; }
+unsigned page() { return static_cast<uint16_t>(VisiblePageOffs); }
+
+void end_loop() {
+    ProgramState& s = state();
+    s.waiting = 0;
+    s.exit_loop = 1;
+}
+
+void pan_to(int16_t px, int16_t py) {
+    ProgramState& s = state();
+    s.px = px;
+    s.py = py;
+    setstart(s.px, s.py);
+}
+
+void draw_box_diagonals(int colour) {
+    const ProgramState& s = state();
+    x_line(s.box_x, s.box_y, s.box_x + s.box_width, s.box_y + s.box_height, colour, page());
+    x_line(s.box_x, s.box_y + s.box_height, s.box_x + s.box_width, s.box_y, colour, page());
+}
+
+void snapshot() {
+    if (write_snapshot()) return;
+    sound(ERROR_TONE_HZ);
+    delay_ms(ERROR_TONE_MS);
+    nosound();
+}
+
+void run_command(char key) {
+    ProgramState& s = state();
+    switch (key) {
+        case KEY_ESCAPE:
+        case ' ': end_loop(); break;
+        case '+':
+            if (s.cycle_speed > FASTEST_CYCLE) --s.cycle_speed;
+            break;
+        case '-':
+            if (s.cycle_speed < SLOWEST_CYCLE) ++s.cycle_speed;
+            break;
+        case '0': write_dac_register(0, 0, 0, 0); break;
+        case '2':
+            if (s.ysize > s.scr_height && s.py <= s.ysize - s.scr_height - PAN_STEP) pan_to(s.px, s.py + PAN_STEP);
+            break;
+        case '4':
+            if (s.xsize > s.scr_width && s.px >= PAN_STEP) pan_to(s.px - PAN_STEP, s.py);
+            break;
+        case '5': pan_to(0, 0); break;
+        case '6':
+            if (s.xsize > s.scr_width && s.px <= s.xsize - s.scr_width - PAN_STEP) pan_to(s.px + PAN_STEP, s.py);
+            break;
+        case '8':
+            if (s.ysize > s.scr_height && s.py >= PAN_STEP) pan_to(s.px, s.py - PAN_STEP);
+            break;
+        case '?':
+            if (mode_x()) break;
+            for (int y = 0; y < VESA_TEXT_ROWS; ++y) line(0, y, maxx, y, 0);
+            display_print(0, 0, rng_next() % 256, "Palette filename: %s", s.palette_filename);
+            break;
+        case 'Q':
+        case 'q':
+            s.run_state = 0;
+            s.cfg_stop = 1;
+            end_loop();
+            break;
+        case 'X':
+            if (mode_x()) draw_box_diagonals(rng_next() % 256);
+            break;
+        case 'x':
+            if (mode_x()) draw_box_diagonals(0);
+            break;
+        case 'c':
+            if (!mode_x() || s.load_pic != 0) break;
+            x_rect_fill(0, 0, s.scr_width, COORDINATE_ROWS, page(), 0);
+            x_printf(0, 0, page(), TEXT_COLOUR, "(%.10f, %.10f)-(%.10f, %.10f) %.0f%%", s.fraxmin, s.fraymin,
+                     s.fraxmax, s.fraymax, static_cast<double>(s.magnification));
+            break;
+        case 'd':
+            if (s.render_mode == 4 && s.saver_state == 1) break;  // a new palette is being fed in
+            s.direction = static_cast<int16_t>(1 - s.direction);
+            break;
+        case 'f': s.palette_frozen = static_cast<int16_t>(1 - s.palette_frozen); break;
+        case 'n': s.palette_start_time = clock_ticks() - s.palette_ttl; break;
+        case 'p':
+            for (int y = 0; y < COLOUR_STRIP_ROWS; ++y)
+                for (int x = 0; x < 256; ++x) display_put_pixel(x, y, x);
+            break;
+        case 'r': rand_pal(); break;
+        case 's': snapshot(); break;
+        default: break;
+    }
+}
+
+}  // namespace
+
+void set_password_check(PasswordCheck check) { g_password_check = check; }
+
+void process_keyboard_input() {
+    ProgramState& s = state();
+    int key = kb_getch();
+    if (key == KB_NO_KEY) return;
+    if (key == 0) {
+        kb_getch();  // the scan code of a key without a character: dropped with it
+        return;
+    }
+    s.ch = static_cast<unsigned char>(key);
+    if (s.saver_protected == 1) {
+        if (g_password_check) g_password_check(s.ch);
+        return;
+    }
+    run_command(static_cast<char>(s.ch));
+}

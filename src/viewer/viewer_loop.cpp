@@ -1,0 +1,157 @@
+#include "viewer/viewer_loop.h"
+
+#include <algorithm>
+
+#include "display/display_ops.h"
+#include "driver/program_state.h"
+#include "engine/view_geometry.h"
+#include "hw/mouse.h"
+#include "palette/palette_cycle.h"
+#include "platform/keyboard.h"
+#include "viewer/key_commands.h"
+
+namespace {
+
+constexpr int BUTTON_LEFT = 1;
+constexpr int BUTTON_RIGHT = 2;
+constexpr int STATUS_ROWS = 28;
+constexpr int MOUSE_LINE_ROW = 14;
+constexpr int TEXT_COLOUR = 255;
+constexpr int LOW_SCREEN_ROWS = 200;
+
+// The outline's pixels along its four edges, each walked left to right or top to bottom.
+uint16_t* saved_edge(int which) {
+    ProgramState& s = state();
+    uint16_t* edges[4] = {s.box_saved_top, s.box_saved_bottom, s.box_saved_left, s.box_saved_right};
+    return edges[which];
+}
+
+template <class Visit>
+void walk_outline(Visit visit) {
+    const ProgramState& s = state();
+    const int x0 = s.box_x, y0 = s.box_y, w = s.box_width, h = s.box_height;
+    for (int n = 0; n <= w; ++n) visit(0, n, x0 + n, y0);
+    for (int n = 0; n <= w; ++n) visit(1, n, x0 + n, y0 + h);
+    for (int n = 0; n <= h; ++n) visit(2, n, x0, y0 + n);
+    for (int n = 0; n <= h; ++n) visit(3, n, x0 + w, y0 + n);
+}
+
+void print_mouse_line() {
+    const ProgramState& s = state();
+    display_print(0, MOUSE_LINE_ROW, TEXT_COLOUR, "Mouse: (%.6f, %.6f)-(%.6f, %.6f)", s.mfraxmin, s.mfraymin,
+                  s.mfraxmax, s.mfraymax);
+}
+
+void draw_status_area() {
+    const ProgramState& s = state();
+    if (s.video_type != 0) {
+        display_fill_rows(0, STATUS_ROWS, 0);
+        return;
+    }
+    display_fill_rows(0, STATUS_ROWS - 1, 0);
+    display_print(0, 0, TEXT_COLOUR, "Scene: (%.6f, %.6f)-(%.6f, %.6f)", s.fraxmin, s.fraymin, s.fraxmax, s.fraymax);
+    print_mouse_line();
+}
+
+void redraw_mouse_status() {
+    if (state().video_type != 0) {
+        display_fill_rows(0, STATUS_ROWS, 0);
+        return;
+    }
+    display_fill_rows(MOUSE_LINE_ROW, STATUS_ROWS - 1, 0);
+    print_mouse_line();
+}
+
+void resize_box(int16_t oldmx, int16_t oldmy) {
+    ProgramState& s = state();
+    int size = s.box_width;
+    if (s.mx > oldmx) size += s.mx - oldmx;
+    if (s.my > oldmy) size += s.my - oldmy;
+    if (s.mx < oldmx) size -= oldmx - s.mx;
+    if (s.my < oldmy) size -= oldmy - s.my;
+    size = std::clamp<int>(size, SMALLEST_BOX, LARGEST_BOX);
+    s.box_width = s.box_height = static_cast<int16_t>(size);
+}
+
+// One look at the mouse: the box follows it, and the left button alone ends the loop.
+void poll_mouse() {
+    ProgramState& s = state();
+    const int16_t oldmx = s.mx, oldmy = s.my;
+    s.mb = ms_get_mouse_pos(&s.mx, &s.my);
+    s.mx = static_cast<int16_t>(s.mx >> 1);
+    if (s.scr_height > LOW_SCREEN_ROWS) s.my = static_cast<int16_t>(s.my * 2);
+    s.changing_box_size = s.mb == BUTTON_RIGHT ? 1 : 0;
+    if (s.mx != oldmx || s.my != oldmy) {
+        calc_mouse_coords();
+        redraw_mouse_status();
+        display_box(1);
+        s.box_x = s.mx;
+        s.box_y = s.my;
+        get_box();
+        display_box(0);
+        if (s.changing_box_size == 1) {
+            display_box(1);
+            resize_box(oldmx, oldmy);
+            get_box();
+            display_box(0);
+        }
+    }
+    if (s.mb == BUTTON_LEFT) s.waiting = 0;
+}
+
+void cycle_palette() {
+    ProgramState& s = state();
+    if (s.cycle_speed < 0) return;
+    for (int n = 0; n < s.cycle_speed; ++n) display_wait_frame();
+    if (s.palette_frozen != 1) rotate_palette(1, s.last_color, s.direction);
+}
+
+}  // namespace
+
+void display_box(int16_t mode) {
+    if (mode == 0) {
+        walk_outline([](int, int, int x, int y) { display_put_pixel(x, y, BOX_COLOUR); });
+    } else if (mode == 1) {
+        walk_outline([](int edge, int n, int x, int y) { display_put_pixel(x, y, saved_edge(edge)[n]); });
+    }
+}
+
+void get_box() {
+    walk_outline([](int edge, int n, int x, int y) {
+        saved_edge(edge)[n] = static_cast<uint16_t>(display_get_pixel(x, y));
+    });
+}
+
+int16_t input_loop() {
+    ProgramState& s = state();
+    while (kb_hit()) kb_getch();
+    s.box_width = std::clamp<int16_t>(s.box_width, SMALLEST_BOX, LARGEST_BOX);
+    s.box_height = s.box_width;
+    s.box_x = s.mx;
+    s.box_y = s.my;
+    get_box();
+    display_box(0);
+    s.mfraxmin = s.fraxmin;
+    s.mfraxmax = s.fraxmax;
+    s.mfraymin = s.fraymin;
+    s.mfraymax = s.fraymax;
+    s.mfraxdif = s.fraxdif;
+    s.mfraydif = s.fraydif;
+    calc_mouse_coords();
+    draw_status_area();
+
+    int last_key = -1;
+    s.waiting = 1;
+    while (s.waiting != 0) {
+        last_key = -1;
+        if (s.mouse != 0) poll_mouse();
+        if (kb_hit()) {
+            s.ch = 0;
+            process_keyboard_input();
+            last_key = s.ch;
+        }
+        cycle_palette();
+    }
+    const bool leave = last_key == 27 || last_key == 'q' || last_key == 'Q';
+    return leave ? 0 : 1;
+}
