@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
+#include "ui/desktop.h"
 
 namespace {
 
@@ -127,7 +128,7 @@ int kelmora_main(int argc, char** argv) {
     sys_install_termination_handlers();
     if (patterns.empty()) {
         no_parms_used();
-        print_usage();
+        main_interface();
         return 0;
     }
     kb_console_begin();
