@@ -1,0 +1,77 @@
+#include "engine/escape_kernel.h"
+
+#include "engine/escape_kernel_paths.h"
+#include "engine/escape_time.h"
+
+namespace {
+
+bool cpu_has_avx2() {
+#if defined(__x86_64__) || defined(__i386__)
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+#else
+    return false;
+#endif
+}
+
+void point_at(const EscapePoints& points, size_t k, double& re, double& im) {
+    if (points.columns > 0) {
+        re = points.re[k % static_cast<size_t>(points.columns)];
+        im = points.im[k / static_cast<size_t>(points.columns)];
+    } else {
+        re = points.re[k];
+        im = points.im[k];
+    }
+}
+
+// The reference: escape_steps point by point, exactly as the renderers ran it inline.
+void escape_points_scalar(const EscapePoints& points, const EscapeParams& p, int32_t* steps,
+                          unsigned char* colours) {
+    for (size_t k = 0; k < points.count; ++k) {
+        double re, im;
+        point_at(points, k, re, im);
+        int32_t n = p.julia ? escape_steps(re, im, p.julia_re, p.julia_im, p.limit, p.event_horizon)
+                            : escape_steps(re, im, re, im, p.limit, p.event_horizon);
+        if (steps)
+            steps[k] = n;
+        else
+            colours[k] = static_cast<unsigned char>(escape_colour(n, p.limit, p.last_color));
+    }
+}
+
+void escape_points(const EscapePoints& points, const EscapeParams& params, int32_t* steps,
+                   unsigned char* colours, KernelPath path) {
+    if (!kernel_path_available(path)) path = best_kernel_path();
+    switch (path) {
+        case KernelPath::scalar: escape_points_scalar(points, params, steps, colours); break;
+        case KernelPath::portable: escape_points_portable(points, params, steps, colours); break;
+        case KernelPath::avx2: escape_points_avx2(points, params, steps, colours); break;
+    }
+}
+
+}  // namespace
+
+bool kernel_path_available(KernelPath path) {
+    return path != KernelPath::avx2 || cpu_has_avx2();
+}
+
+KernelPath best_kernel_path() { return cpu_has_avx2() ? KernelPath::avx2 : KernelPath::portable; }
+
+const char* kernel_path_name(KernelPath path) {
+    switch (path) {
+        case KernelPath::scalar: return "scalar";
+        case KernelPath::portable: return "portable";
+        case KernelPath::avx2: return "avx2";
+    }
+    return "?";
+}
+
+void escape_steps_points(const EscapePoints& points, const EscapeParams& params, int32_t* steps,
+                         KernelPath path) {
+    escape_points(points, params, steps, nullptr, path);
+}
+
+void escape_colours_points(const EscapePoints& points, const EscapeParams& params, unsigned char* colours,
+                           KernelPath path) {
+    escape_points(points, params, nullptr, colours, path);
+}
