@@ -20,6 +20,7 @@ std::string g_open_error;
 bool g_open = false;          // the backend shows this mode
 KeyPump g_saved_pump = nullptr;
 bool g_keyboard_taken = false;
+bool g_console_ended = false;  // the keyboard before the window had no more keys
 
 bool g_present_requested = true;
 DacColour g_shown_dac[256] = {};
@@ -82,13 +83,14 @@ void window_key_pump(bool wait) {
     g_key_arrived = false;
     screen_poll();
     const bool console = graphics_backend().console_keys;
-    if (console) (g_saved_pump ? g_saved_pump : kb_stdin_pump)(false);
+    if (console && !g_console_ended) (g_saved_pump ? g_saved_pump : kb_stdin_pump)(false);
     if (!wait) return;
     while (kb_queued() == 0 && !g_key_arrived) {
         if (!graphics_backend().wait_event(graphics_backend().frame_ms())) {
             // No event can come from the screen: the keyboard that was there before
             // (standard input, for a headless run) has the last word.
-            (g_saved_pump ? g_saved_pump : kb_stdin_pump)(true);
+            if (g_console_ended) kb_mark_input_ended(true);
+            else (g_saved_pump ? g_saved_pump : kb_stdin_pump)(true);
             return;
         }
         screen_poll();
@@ -101,12 +103,16 @@ void take_keyboard() {
     if (g_keyboard_taken) return;
     g_saved_pump = kb_get_pump();
     kb_set_pump(window_key_pump);
+    // The end of standard input is not the end of the keys while a window can give more.
+    g_console_ended = kb_source_ended();
+    kb_mark_input_ended(false);
     g_keyboard_taken = true;
 }
 
 void give_keyboard_back() {
     if (!g_keyboard_taken) return;
     kb_set_pump(g_saved_pump);
+    kb_mark_input_ended(g_console_ended || kb_source_ended());
     g_saved_pump = nullptr;
     g_keyboard_taken = false;
 }

@@ -102,6 +102,7 @@ int kb_getch() {
 
 bool kb_input_ended() { return g_queue.empty() && g_input_ended; }
 void kb_mark_input_ended(bool ended) { g_input_ended = ended; }
+bool kb_source_ended() { return g_input_ended; }
 
 void kb_push(uint8_t code) { g_queue.push_back(code); }
 void kb_push_extended(uint8_t scan_code) {

@@ -32,6 +32,8 @@ constexpr int KB_NO_KEY = -1;
 // True once the source can deliver no further key (standard input at its end).
 bool kb_input_ended();
 void kb_mark_input_ended(bool ended);
+// The source's own end, whatever keys are still queued.
+bool kb_source_ended();
 
 // Feeding the queue: sources and tests.
 void kb_push(uint8_t code);

@@ -70,7 +70,10 @@ void x_text_mode() {
 
 void x_wait_vsync() {
     const double period = 1000.0 / X_RETRACE_HZ;
-    double next = (std::floor(timer_now_ms() / period) + 1) * period;
+    const double now = timer_now_ms();
+    double next = (std::floor(now / period) + 1) * period;
+    // At a retrace's very start (within rounding) the wait is for the next one.
+    if (next - now < 1e-6) next += period;
     screen_wait_until_ms(next);
 }
 

@@ -25,6 +25,7 @@ constexpr uint8_t TEXT_MODE = 0x03;
 constexpr uint8_t VGA_256_MODE = 0x13;
 
 VbeDisplayStart g_display_start;
+uint16_t g_version = VBE_VERSION;
 uint16_t g_start_x = 0, g_start_y = 0;
 
 void set_bios_mode(uint8_t mode) {
@@ -49,13 +50,14 @@ uint16_t vbe_mode() {
 bool in_vbe_mode() { return screen_mode().graphics && screen_mode().family == FAMILY_VESA; }
 
 void controller_info(BiosRegisters& r, void* block) {
+    if (g_version == 0) return;  // no VESA BIOS: the call falls through untouched
     if (!block) {
         r.ax = VBE_FAILED;
         return;
     }
     VbeControllerInfo info{};
     std::memcpy(info.signature, "VESA", 4);
-    info.version = VBE_VERSION;
+    info.version = g_version;
     info.capabilities = 0;
     info.total_memory = static_cast<uint16_t>(VIDEO_MEMORY_BYTES / 65536);
     size_t n = 0;
@@ -67,7 +69,7 @@ void controller_info(BiosRegisters& r, void* block) {
 
 void mode_info(BiosRegisters& r, void* block) {
     int width, height;
-    if (!block || !vbe_mode_size(r.cx, width, height)) {
+    if (!block || !vbe_mode_size(r.cx & 0x01FF, width, height)) {
         r.ax = VBE_FAILED;
         return;
     }
@@ -219,3 +221,4 @@ bool vbe_mode_size(uint16_t mode, int& width, int& height) {
 
 const VbeDisplayStart& vbe_last_display_start() { return g_display_start; }
 void vbe_forget_display_start() { g_display_start = VbeDisplayStart{}; }
+void vbe_set_bios_version(uint16_t version) { g_version = version; }

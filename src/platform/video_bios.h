@@ -47,3 +47,6 @@ struct VbeDisplayStart {
 };
 const VbeDisplayStart& vbe_last_display_start();
 void vbe_forget_display_start();
+
+// The VBE version the card reports; 0 makes it a card without VESA BIOS (tests).
+void vbe_set_bios_version(uint16_t version);

@@ -128,7 +128,10 @@ void headless_reset() {
     timer_set_virtual_ms(0);
 }
 
-void headless_set_window_scale(int scale) { g.scale = scale < 1 ? 1 : scale; }
+void headless_set_window_scale(int scale) {
+    g.scale = scale < 1 ? 1 : scale;
+    if (g.open) headless_resize_window(g.mode_w * g.scale, g.mode_h * g.scale);
+}
 
 void headless_resize_window(int width, int height) {
     g.window_w = width;

@@ -1,0 +1,84 @@
+#include "display/display_ops.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/headless_fixture.h"
+#include "platform/mode_x_kit.h"
+#include "platform/vesa_kit.h"
+#include "platform/video_memory.h"
+
+namespace {
+
+class DisplayOps : public HeadlessScreen {
+protected:
+    void mode_x() {
+        state().video_type = 0;
+        state().scr_width = 320;
+        x_set_mode(0, 320);
+    }
+    void vesa() {
+        state().video_type = 1;
+        initSuperVGA();
+        setSuperVGAMode(0x101);
+        state().scr_width = maxx;
+    }
+};
+
+TEST_F(DisplayOps, PixelsInBothFamilies) {
+    mode_x();
+    display_put_pixel(5, 6, 42);
+    EXPECT_EQ(x_get_pix(5, 6, 0), 42);
+    EXPECT_EQ(display_get_pixel(5, 6), 42);
+    vesa();
+    display_put_pixel(600, 400, 43);
+    EXPECT_EQ(vmem_read(400 * 640 + 600), 43);
+    EXPECT_EQ(display_get_pixel(600, 400), 43);
+}
+
+TEST_F(DisplayOps, FillRowsCoversTheWidthOfEachFamily) {
+    mode_x();
+    for (int y = 0; y < 30; ++y) display_line(0, y, 319, y, 7);
+    display_fill_rows(0, 27, 0);
+    EXPECT_EQ(display_get_pixel(319, 26), 0);
+    EXPECT_EQ(display_get_pixel(0, 27), 7);
+    vesa();
+    for (int y = 0; y < 30; ++y) display_line(0, y, 639, y, 7);
+    display_fill_rows(0, 28, 0);
+    EXPECT_EQ(display_get_pixel(639, 27), 0);
+    EXPECT_EQ(display_get_pixel(0, 28), 7);
+}
+
+TEST_F(DisplayOps, PrintUsesTheFamilysFont) {
+    mode_x();
+    x_text_init();
+    display_print(0, 0, 255, "%d", 8);
+    int ink = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 8; ++x) ink += display_get_pixel(x, y) == 255;
+    EXPECT_GT(ink, 0);
+    for (int x = 0; x < 8; ++x) EXPECT_NE(display_get_pixel(x, 9), 255);  // 8 rows
+    vesa();
+    display_print(0, 0, 200, "Palette filename: %s", "x.map");
+    int low = 0;
+    for (int x = 0; x < 160; ++x) low += display_get_pixel(x, 10) == 200;
+    EXPECT_GT(low, 0);  // the 8 × 16 font reaches below row 8
+}
+
+TEST_F(DisplayOps, ClearAndFramePacing) {
+    mode_x();
+    display_put_pixel(1, 1, 3);
+    display_clear();
+    EXPECT_EQ(display_get_pixel(1, 1), 0);
+    timer_set_virtual_ms(0);
+    display_wait_frame();
+    EXPECT_NEAR(timer_now_ms(), 1000.0 / 70, 1e-9);
+    vesa();
+    display_put_pixel(639, 479, 3);
+    display_clear();
+    EXPECT_EQ(display_get_pixel(639, 479), 0);
+    timer_set_virtual_ms(0);
+    display_wait_frame();
+    EXPECT_DOUBLE_EQ(timer_now_ms(), 10);
+}
+
+}  // namespace

@@ -1,0 +1,155 @@
+#include "platform/graphics_screen.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+#include "platform/headless_fixture.h"
+#include "platform/mode_x_kit.h"
+#include "platform/speaker.h"
+#include "platform/video_memory.h"
+#include "support/test_support.h"
+
+namespace {
+
+using GraphicsScreen = HeadlessScreen;
+
+TEST_F(GraphicsScreen, ThePictureIsShownThroughTheDac) {
+    x_set_mode(0, 320);
+    x_put_pix(0, 0, 0, 1);
+    x_put_pix(319, 199, 0, 2);
+    dac_set_register(1, {63, 0, 0});
+    dac_set_register(2, {0, 32, 63});
+    std::vector<uint32_t> shot = headless_screenshot();
+    ASSERT_EQ(shot.size(), 320u * 200u);
+    EXPECT_EQ(shot[0], 0xFF0000u);
+    EXPECT_EQ(shot[319 + 199 * 320], (uint32_t{dac_expand(32)} << 8) | 0xFFu);
+    EXPECT_EQ(shot[1], 0u);
+    // Only the DAC changes: the same pixels take the new colour at once.
+    dac_set_register(1, {0, 63, 0});
+    EXPECT_EQ(headless_screenshot()[0], 0x00FF00u);
+}
+
+TEST_F(GraphicsScreen, SavedScreenshotIsAWholePpmFile) {
+    x_set_mode(12, 256);
+    x_put_pix(2, 0, 0, 7);
+    dac_set_register(7, {63, 63, 63});
+    TempDir dir;
+    ASSERT_TRUE(headless_save_ppm(dir.file("shot.ppm")));
+    std::string data = read_file(dir.file("shot.ppm"));
+    const std::string header = "P6\n256 200\n255\n";
+    ASSERT_EQ(data.size(), header.size() + 256u * 200u * 3u);
+    EXPECT_EQ(data.substr(0, header.size()), header);
+    EXPECT_EQ(static_cast<unsigned char>(data[header.size() + 6]), 255);
+    EXPECT_EQ(static_cast<unsigned char>(data[header.size() + 3]), 0);
+    EXPECT_FALSE(headless_save_ppm(dir.file("no/such/folder/shot.ppm")));
+}
+
+TEST_F(GraphicsScreen, PresentsOnlyWhenSomethingChanged) {
+    x_set_mode(0, 320);
+    long shown = screen_presents();
+    screen_poll();
+    EXPECT_EQ(screen_presents(), shown);
+    x_put_pix(1, 1, 0, 3);
+    screen_poll();
+    EXPECT_EQ(screen_presents(), shown + 1);
+    dac_set_register(9, {1, 2, 3});
+    screen_poll();
+    EXPECT_EQ(screen_presents(), shown + 2);
+    screen_poll();
+    EXPECT_EQ(screen_presents(), shown + 2);
+}
+
+TEST_F(GraphicsScreen, NoDisplayIsReportedAndTheModeStillCounts) {
+    headless_set_display(false, "nothing to show it on");
+    x_set_mode(8, 360);
+    EXPECT_EQ(screen_open_error(), "nothing to show it on");
+    EXPECT_FALSE(headless_window_open());
+    EXPECT_EQ(ScrnPhysicalHeight, 480);
+    headless_set_display(true);
+    x_set_mode(8, 360);
+    EXPECT_TRUE(screen_open_error().empty());
+}
+
+void other_pump(bool) { kb_push('z'); }
+
+TEST_F(GraphicsScreen, KeysComeFromTheScreenAndTheKeyboardIsGivenBack) {
+    kb_set_pump(other_pump);
+    x_set_mode(0, 320);
+    EXPECT_NE(kb_get_pump(), other_pump);
+    headless_key_at(500, 'a');
+    headless_extended_key_at(700, 0x48);
+    EXPECT_EQ(kb_getch(), 'a');  // waiting moves the clock to the key
+    EXPECT_DOUBLE_EQ(timer_now_ms(), 500);
+    EXPECT_EQ(kb_getch(), 0);
+    EXPECT_EQ(kb_getch(), 0x48);
+    EXPECT_DOUBLE_EQ(timer_now_ms(), 700);
+    EXPECT_FALSE(kb_hit());
+    x_text_mode();
+    EXPECT_EQ(kb_get_pump(), other_pump);
+    kb_set_pump(nullptr);
+}
+
+TEST_F(GraphicsScreen, ScriptedEventsWaitForTheirTime) {
+    x_set_mode(0, 320);
+    headless_key_at(100, 'x');
+    EXPECT_FALSE(kb_hit());
+    delay_ms(99);
+    EXPECT_FALSE(kb_hit());
+    delay_ms(1);  // a sleep polls the screen too
+    EXPECT_EQ(kb_queued(), 1);
+    EXPECT_EQ(kb_getch(), 'x');
+    // No event can come: a waiting read ends instead of hanging.
+    EXPECT_EQ(kb_getch(), KB_NO_KEY);
+}
+
+TEST_F(GraphicsScreen, WindowCloseButtonIsEscape) {
+    x_set_mode(0, 320);
+    headless_close_button();
+    EXPECT_EQ(kb_getch(), 27);
+}
+
+TEST_F(GraphicsScreen, HeadlessClockOnlyMovesWhenTheProgramWaits) {
+    timer_use_virtual(false);
+    x_set_mode(0, 320);
+    EXPECT_TRUE(timer_is_virtual());
+    double before = timer_now_ms();
+    for (int n = 0; n < 1000; ++n) x_put_pix(n % 320, 0, 0, 1);
+    EXPECT_EQ(timer_now_ms(), before);
+    delay_ms(10);
+    EXPECT_EQ(timer_now_ms(), before + 10);
+    x_text_mode();
+    EXPECT_FALSE(timer_is_virtual());
+}
+
+TEST_F(GraphicsScreen, LetterboxKeepsTheModeShapeCentred) {
+    ViewRect same = screen_view_rect(640, 400, 320, 200);
+    EXPECT_DOUBLE_EQ(same.x, 0);
+    EXPECT_DOUBLE_EQ(same.w, 640);
+    ViewRect wide = screen_view_rect(1000, 400, 320, 200);
+    EXPECT_DOUBLE_EQ(wide.w, 640);
+    EXPECT_DOUBLE_EQ(wide.h, 400);
+    EXPECT_DOUBLE_EQ(wide.x, 180);
+    ViewRect tall = screen_view_rect(320, 600, 320, 200);
+    EXPECT_DOUBLE_EQ(tall.y, 200);
+}
+
+TEST_F(GraphicsScreen, SpeakerTonesAreRecorded) {
+    timer_set_virtual_ms(1000);
+    sound(400);
+    delay_ms(50);
+    nosound();
+    sound(800);
+    sound(800);
+    delay_ms(5);
+    nosound();
+    const auto& tones = headless_tones();
+    ASSERT_EQ(tones.size(), 2u);
+    EXPECT_EQ(tones[0].hertz, 400u);
+    EXPECT_DOUBLE_EQ(tones[0].start_ms, 1000);
+    EXPECT_DOUBLE_EQ(tones[0].end_ms, 1050);
+    EXPECT_EQ(tones[1].hertz, 800u);
+    EXPECT_DOUBLE_EQ(tones[1].end_ms, 1055);
+}
+
+}  // namespace
