@@ -46,6 +46,9 @@ void sys_install_termination_handlers() {
 void sys_add_exit_hook(ExitHook hook) {
     static bool registered = false;
     if (!registered) {
+        // The list must be built before run_hooks is registered, so that it is still
+        // there when run_hooks runs at exit.
+        hooks();
         std::atexit(run_hooks);
         registered = true;
     }

@@ -38,11 +38,7 @@ struct Speaker {
 };
 Speaker g_speaker;
 
-void quit_sdl() {
-    if (g_speaker.device) SDL_CloseAudioDevice(g_speaker.device);
-    g_speaker.device = 0;
-    SDL_Quit();
-}
+void quit_sdl() { sdl_shutdown(); }
 
 // Without a desktop session SDL would fall back to drawing off screen, where nobody
 // sees the window: that counts as no display, unless SDL_VIDEODRIVER asks for it.
@@ -395,6 +391,16 @@ const GraphicsBackend SDL_BACKEND = {
 }  // namespace
 
 const GraphicsBackend& sdl_backend() { return SDL_BACKEND; }
+
+void sdl_shutdown() {
+    close_window();
+    if (g_speaker.device) SDL_CloseAudioDevice(g_speaker.device);
+    g_speaker.device = 0;
+    g_speaker.state = 0;
+    g_speaker.hertz.store(0);
+    SDL_Quit();
+    g_video = 0;
+}
 
 bool sdl_window_geometry(int& x, int& y, int& width, int& height) {
     if (!g_window.window) return false;

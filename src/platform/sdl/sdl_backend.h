@@ -8,5 +8,8 @@
 struct GraphicsBackend;
 const GraphicsBackend& sdl_backend();
 
+// Closes SDL down (at the end of the program; tests before their display goes).
+void sdl_shutdown();
+
 // Where the window is on the desktop and how large its inside is; false when closed.
 bool sdl_window_geometry(int& x, int& y, int& width, int& height);

@@ -1,0 +1,224 @@
+// The real SDL window on a virtual X display: Xvfb for the desktop, xdotool for the
+// user's keys and clicks, ImageMagick's import for the screenshot. Skipped where any
+// of them (or SDL2) is missing, as on a machine without them.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/graphics_backend.h"
+#include "platform/graphics_screen.h"
+#include "platform/keyboard.h"
+#include "platform/mode_x_kit.h"
+#include "platform/mouse_driver.h"
+#include "platform/timer.h"
+#include "platform/vga_dac.h"
+#include "support/test_support.h"
+#ifdef KELMORA_HAVE_SDL
+#include "platform/sdl/sdl_backend.h"
+#endif
+
+namespace {
+
+bool have_program(const char* name) {
+    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+// Keeps the window alive for a while: presents and takes its events.
+void run_screen_for(int ms) {
+    for (int waited = 0; waited < ms; waited += 10) {
+        screen_poll();
+        pause_ms(10);
+    }
+}
+
+class VirtualDisplay {
+public:
+    bool start() {
+        for (int number = 80 + getpid() % 400; number < 1000; ++number) {
+            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+            struct stat info;
+            if (stat(lock.c_str(), &info) == 0) continue;
+            display_ = ":" + std::to_string(number);
+            pid_ = fork();
+            if (pid_ == 0) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+                execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            for (int n = 0; n < 100; ++n) {
+                if (stat(socket.c_str(), &info) == 0) {
+                    setenv("DISPLAY", display_.c_str(), 1);
+                    unsetenv("WAYLAND_DISPLAY");
+                    unsetenv("SDL_VIDEODRIVER");
+                    pause_ms(100);
+                    return true;
+                }
+                pause_ms(50);
+            }
+            stop();
+            return false;
+        }
+        return false;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    ~VirtualDisplay() { stop(); }
+    const std::string& name() const { return display_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string display_;
+};
+
+// The whole desktop as 0xRRGGBB.
+std::vector<uint32_t> desktop_screenshot(const std::string& display, const std::string& path) {
+    std::string command = "import -display " + display + " -window root -depth 8 rgb:" + path + " 2>/dev/null";
+    std::vector<uint32_t> pixels;
+    if (std::system(command.c_str()) != 0) return pixels;
+    std::string bytes = read_file(path);
+    for (size_t n = 0; n + 2 < bytes.size(); n += 3)
+        pixels.push_back((uint32_t{static_cast<unsigned char>(bytes[n])} << 16) |
+                         (uint32_t{static_cast<unsigned char>(bytes[n + 1])} << 8) |
+                         static_cast<unsigned char>(bytes[n + 2]));
+    return pixels;
+}
+
+uint32_t dac_rgb(int index) {
+    DacColour c = dac_register(index);
+    return (uint32_t{dac_expand(c.r)} << 16) | (uint32_t{dac_expand(c.g)} << 8) | dac_expand(c.b);
+}
+
+// Every window pixel against the mode pixel it scales up; the count of mismatches.
+int compare_window(const std::vector<uint32_t>& desktop, int wx, int wy, int ww, int wh, int& checked) {
+    int mismatches = 0;
+    checked = 0;
+    for (int y = 0; y < wh; ++y)
+        for (int x = 0; x < ww; ++x) {
+            int mode_x = x * 320 / ww, mode_y = y * 200 / wh;
+            uint32_t want = dac_rgb(x_get_pix(mode_x, mode_y, 0));
+            size_t at = static_cast<size_t>(wy + y) * 1024 + (wx + x);
+            if (at >= desktop.size()) return -1;
+            ++checked;
+            if (desktop[at] != want) ++mismatches;
+        }
+    return mismatches;
+}
+
+std::vector<int> keys_within(int ms) {
+    std::vector<int> keys;
+    for (int waited = 0; waited < ms; waited += 10) {
+        while (kb_hit()) keys.push_back(kb_getch());
+        pause_ms(10);
+    }
+    return keys;
+}
+
+TEST(SdlWindow, OpensShowsTakesInputAndCloses) {
+#ifndef KELMORA_HAVE_SDL
+    GTEST_SKIP() << "built without SDL2";
+#else
+    for (const char* tool : {"Xvfb", "xdotool", "import"})
+        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    VirtualDisplay display;
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    TempDir dir;
+    timer_use_virtual(false);
+    kb_clear();
+    graphics_use_backend(&sdl_backend());
+    mouse_driver_unload();
+
+    // A test picture: 16 × 8 blocks of colours 1–128, each its own DAC colour.
+    ASSERT_EQ(x_set_mode(0, 320), 320);
+    ASSERT_TRUE(screen_open_error().empty()) << screen_open_error();
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) x_put_pix(x, y, 0, 1 + (x / 20) + 16 * (y / 25));
+    for (int n = 1; n <= 128; ++n)
+        dac_set_register(n, {static_cast<uint8_t>(n % 64), static_cast<uint8_t>((n * 7) % 64),
+                             static_cast<uint8_t>(63 - n % 64)});
+    run_screen_for(300);
+
+    int wx, wy, ww, wh;
+    ASSERT_TRUE(sdl_window_geometry(wx, wy, ww, wh));
+    EXPECT_EQ(ww, 960);  // the largest whole scale that fits 1024 × 768
+    EXPECT_EQ(wh, 600);
+    std::string id = output_of("xdotool search --name '^Kelmora$' | head -1");
+    ASSERT_FALSE(id.empty()) << "no window named Kelmora";
+    id.erase(id.find_last_not_of("\n") + 1);
+    std::string geometry = output_of("xdotool getwindowgeometry " + id);
+    EXPECT_NE(geometry.find("960x600"), std::string::npos) << geometry;
+
+    std::vector<uint32_t> shot = desktop_screenshot(display.name(), dir.file("one.rgb"));
+    ASSERT_EQ(shot.size(), 1024u * 768u);
+    int checked = 0;
+    EXPECT_EQ(compare_window(shot, wx, wy, ww, wh, checked), 0);
+    EXPECT_EQ(checked, 960 * 600);
+
+    // Only the DAC changes: the window shows the new colour.
+    dac_set_register(1, {63, 63, 63});
+    run_screen_for(200);
+    std::vector<uint32_t> changed = desktop_screenshot(display.name(), dir.file("two.rgb"));
+    ASSERT_EQ(changed.size(), shot.size());
+    EXPECT_EQ(changed[static_cast<size_t>(wy + 5) * 1024 + wx + 5], 0xFFFFFFu);
+    EXPECT_EQ(compare_window(changed, wx, wy, ww, wh, checked), 0);
+    EXPECT_NE(shot[static_cast<size_t>(wy + 5) * 1024 + wx + 5], 0xFFFFFFu);
+
+    // Keys typed into the window arrive as BIOS codes.
+    std::system(("xdotool windowfocus --sync " + id + " 2>/dev/null").c_str());
+    run_screen_for(100);
+    std::system("xdotool key --delay 30 a Escape Up F3 alt+x ctrl+b shift+z Return 2>/dev/null");
+    std::vector<int> keys = keys_within(800);
+    std::vector<int> expected = {'a', 27, 0, 0x48, 0, 0x3D, 0, 0x2D, 2, 'Z', 13};
+    EXPECT_EQ(keys, expected);
+
+    // A click at window pixel (301, 151): mode pixel (100, 50), the driver's (200, 50).
+    std::system(("xdotool mousemove --window " + id + " 301 151 click 1 2>/dev/null").c_str());
+    run_screen_for(400);
+    MouseRegisters regs;
+    regs.ax = 3;
+    int33h(regs);
+    EXPECT_EQ(regs.bx & 1, 1) << "the click is held until read";
+    EXPECT_EQ(regs.cx, 200);
+    EXPECT_EQ(regs.dx, 50);
+
+    x_text_mode();
+    run_screen_for(200);
+    EXPECT_FALSE(sdl_window_geometry(wx, wy, ww, wh));
+    EXPECT_EQ(output_of("xdotool search --name '^Kelmora$' 2>/dev/null"), "");
+    graphics_use_backend(nullptr);
+    sdl_shutdown();
+#endif
+}
+
+}  // namespace
