@@ -7,6 +7,9 @@
 #include "engine/disk_render.h"
 #include "engine/screen_render.h"
 #include "engine/view_geometry.h"
+#include "files/pcx_loader.h"
+#include "viewer/password_lock.h"
+#include "viewer/saver_loop.h"
 #include "viewer/viewer_loop.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -73,18 +76,31 @@ void render_run(bool zoom_run) {
     print_total_time();
 }
 
-// The screen saver: its mode set and the way back (its loop comes with the saver).
+// The screen saver: the picture (computed or the next PCX file) and the saver loop, in
+// turn, until the loop says to leave.
 void render_saver() {
+    ProgramState& s = state();
     init_system();
+    do {
+        if (s.load_pic == 1)
+            load_pcx();
+        else
+            render_scene();
+        s.run_state = saver_input_loop();
+    } while (s.run_state != 0);
     shutdown_system();
 }
 
 // The explorer: the picture, then the viewer, zooming into the box until it is left.
 void render_screen() {
     ProgramState& s = state();
+    install_password_lock();  // a screen file with a password is locked as the saver is
     init_system();
     do {
-        if (s.load_pic != 1) render_scene();
+        if (s.load_pic == 1)
+            load_pcx();
+        else
+            render_scene();
         s.run_state = input_loop();
         if (s.run_state != 0) zoom();
     } while (s.run_state != 0);

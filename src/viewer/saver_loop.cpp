@@ -1,0 +1,138 @@
+#include "viewer/saver_loop.h"
+
+#include <algorithm>
+
+#include "display/display_ops.h"
+#include "display/vbe.h"
+#include "driver/program_state.h"
+#include "hw/mouse.h"
+#include "palette/palette_cycle.h"
+#include "palette/palette_files.h"
+#include "platform/dir_search.h"
+#include "platform/keyboard.h"
+#include "platform/text_file.h"
+#include "platform/timer.h"
+#include "viewer/key_commands.h"
+#include "viewer/password_lock.h"
+
+namespace {
+
+constexpr int BUTTON_LEFT = 1;
+constexpr int KEY_ESCAPE = 27;
+constexpr int FEED_REGISTER = 1;
+
+// The palette file being fed in. It outlives one run of the loop, so that a feed under
+// way when the picture is drawn again goes on where it was.
+TextFile* g_feed = nullptr;
+
+void close_feed() {
+    if (g_feed) text_close(g_feed);
+    g_feed = nullptr;
+}
+
+void restart_palette_timer() { state().palette_start_time = clock_ticks(); }
+
+// The time to live is up: the next palette file of the search (the first again after
+// the last). Without one that opens, the current palette cycles on for another spell.
+void start_feed() {
+    ProgramState& s = state();
+    close_feed();
+    if (find_next(s.ffblk) == 0 || find_first(s.palette_filename, s.ffblk) == 0) g_feed = text_open(s.ffblk.path);
+    if (!g_feed) {
+        restart_palette_timer();
+        return;
+    }
+    s.saver_state = 1;
+}
+
+// One line of the new palette into register 1; the palette step then moves it on. The
+// feed ends at the end of the file, or where a line stops being three numbers, as a
+// palette file itself ends there.
+void feed_one_entry() {
+    ProgramState& s = state();
+    int red = 0, green = 0, blue = 0;
+    if (g_feed && text_scan_three_ints(g_feed, red, green, blue) == 3) {
+        write_dac_register(FEED_REGISTER, red >> 2, green >> 2, blue >> 2);
+        return;
+    }
+    close_feed();
+    s.saver_state = 0;
+    restart_palette_timer();
+}
+
+void switch_palettes() {
+    ProgramState& s = state();
+    if (s.saver_state == 0) {
+        if (clock_ticks() - s.palette_start_time > s.palette_ttl) start_feed();
+    } else {
+        feed_one_entry();
+    }
+}
+
+// An offset kept inside the picture; 0 in a direction the picture does not overhang.
+int16_t pan_limit(int offset, int16_t picture, int16_t screen) {
+    if (picture <= screen) return 0;
+    return static_cast<int16_t>(std::clamp(offset, 0, picture - screen - 1));
+}
+
+void pan_with_mouse() {
+    ProgramState& s = state();
+    s.mb = ms_get_mouse_pos(&s.mx, &s.my);
+    int16_t h = 0, v = 0;
+    ms_read_motion_counters(&h, &v);
+    bool moved = false;
+    int px = s.px, py = s.py;
+    if (s.xsize > s.scr_width && h != 0) {
+        px += h;
+        moved = true;
+    }
+    if (s.ysize > s.scr_height && v != 0) {
+        py += v;
+        moved = true;
+    }
+    // Rows move in whole groups: a small motion down reaches the next group, the same
+    // motion up is raised back to the group it left.
+    while (py % PAN_ROW_GROUP != 0) ++py;
+    s.px = pan_limit(px, s.xsize, s.scr_width);
+    s.py = pan_limit(py, s.ysize, s.scr_height);
+    if (moved) setstart(s.px, s.py);
+    if (s.mb == BUTTON_LEFT) s.exit_loop = 1;
+}
+
+void cycle_palette() {
+    ProgramState& s = state();
+    if (s.cycle_speed < 0) return;
+    for (int n = 0; n < s.cycle_speed; ++n) display_wait_frame();
+    if (s.palette_frozen == 1) return;
+    // A picture's colours run up to its iteration limit; registers past 255 do not exist.
+    const int last = s.load_pic == 0 ? s.last_color : std::min(s.iterations - 1, 255);
+    rotate_palette(1, static_cast<int16_t>(last), s.direction);
+}
+
+}  // namespace
+
+int16_t saver_input_loop() {
+    ProgramState& s = state();
+    install_password_lock();
+    while (kb_hit()) kb_getch();
+    restart_palette_timer();
+    if (s.saver_state == 0) close_feed();  // a feed the state no longer knows of
+    s.exit_loop = 0;
+
+    int last_command = -1;
+    while (s.exit_loop == 0) {
+        last_command = -1;
+        if (s.load_pic == 0) switch_palettes();
+        if (s.mouse != 0) pan_with_mouse();
+        if (kb_hit()) {
+            // A key the lock takes is no command and cannot end the saver.
+            const bool locked = s.saver_protected == 1;
+            s.ch = 0;
+            process_keyboard_input();
+            if (!locked) last_command = s.ch;
+        }
+        cycle_palette();
+    }
+    const bool leave = last_command == KEY_ESCAPE || last_command == 'q' || last_command == 'Q';
+    return leave ? 0 : 1;
+}
