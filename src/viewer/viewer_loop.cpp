@@ -151,6 +151,12 @@ int16_t input_loop() {
             last_key = s.ch;
         }
         cycle_palette();
+        // No key and no mouse event can come any more (a headless run whose script has
+        // ended): leave as Escape would, instead of cycling for ever.
+        if (s.waiting != 0 && kb_input_ended()) {
+            s.waiting = 0;
+            last_key = 27;
+        }
     }
     const bool leave = last_key == 27 || last_key == 'q' || last_key == 'Q';
     return leave ? 0 : 1;

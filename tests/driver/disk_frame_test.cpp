@@ -117,8 +117,9 @@ TEST_F(DiskFrame, FrameTimeIsReportedInMinutesAndSeconds) {
 
 TEST(DiskFrameProgram, CtrlCClosesTheFrameWithItsPaletteAndSaysOuch) {
     TempDir dir;
-    write_file(dir.file("big.par"), "mode: disk\nfile: big.pcx\nwidth: 2000\nheight: 2000\niterations: 3000\n"
-                                    "x1: -0.75\nx2: -0.74\ny1: 0.1\ny2: 0.11\n");
+    // Inside the set at a high limit: seconds of work, so the break lands mid-frame.
+    write_file(dir.file("big.par"), "mode: disk\nfile: big.pcx\nwidth: 2000\nheight: 2000\niterations: 30000\n"
+                                    "x1: -0.3\nx2: -0.1\ny1: -0.1\ny2: 0.1\n");
     std::string command = "cd " + dir.path() + " && (" KELMORA_BINARY " big.par < /dev/null > out.txt 2>&1 & "
                           "pid=$!; sleep 1; kill -INT $pid; wait $pid; echo $? > rc.txt)";
     ASSERT_EQ(std::system(command.c_str()), 0);

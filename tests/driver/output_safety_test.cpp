@@ -16,6 +16,12 @@ const char* BIG_FRAME =
     "mode: disk\nfile: g.pcx\nwidth: 1500\nheight: 1500\niterations: 2000\n"
     "x1: -0.75\nx2: -0.74\ny1: 0.1\ny2: 0.11\n";
 
+// Inside the set at a high limit: seconds of work whatever the processor, so that a
+// signal sent after one second lands mid-frame.
+const char* SLOW_FRAME =
+    "mode: disk\nfile: g.pcx\nwidth: 2000\nheight: 2000\niterations: 30000\n"
+    "x1: -0.3\nx2: -0.1\ny1: -0.1\ny2: 0.1\n";
+
 std::vector<std::string> folder_entries(const std::string& path) {
     std::vector<std::string> names;
     DIR* dir = opendir(path.c_str());
@@ -49,7 +55,7 @@ TEST(OutputSafety, ADiskThatFillsUpMidFrameLeavesTheOldFile) {
 
 TEST(OutputSafety, SigtermDuringAFrameLeavesTheOldFile) {
     TempDir dir;
-    write_file(dir.file("g.par"), BIG_FRAME);
+    write_file(dir.file("g.par"), SLOW_FRAME);
     write_file(dir.file("g.pcx"), "old picture");
     std::string rc = shell(dir.path(), "printf ' ' | " KELMORA_BINARY " g.par & pid=$!; sleep 1; kill -TERM $pid; wait $pid");
     EXPECT_EQ(rc, "143\n");

@@ -1,0 +1,346 @@
+// The explorer driven as a user drives it: scripted mouse and keys on the headless
+// screen, then the pixels, the palette, "render.log", the snapshot files and the state.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "display/display_ops.h"
+#include "display/resolution_table.h"
+#include "driver/render.h"
+#include "driver/system.h"
+#include "engine/escape_time.h"
+#include "engine/screen_render.h"
+#include "platform/headless_fixture.h"
+#include "platform/mode_x_kit.h"
+#include "support/test_support.h"
+#include "viewer/key_commands.h"
+#include "viewer/viewer_loop.h"
+
+namespace {
+
+constexpr uint8_t ESC = 27;
+
+class Explorer : public HeadlessScreen {
+protected:
+    void SetUp() override {
+        HeadlessScreen::SetUp();
+        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
+        init_global_variables();
+        pass_start_limit = 0;
+    }
+    void TearDown() override {
+        if (screen_mode().graphics) shutdown_system();
+        free_razurev_mem();
+        cwd_.reset();
+        HeadlessScreen::TearDown();
+    }
+    // A screen render of width × height as a parameter file would ask for it.
+    void ask_for(int16_t width, int16_t height) {
+        ProgramState& s = state();
+        s.render_mode = 0;
+        s.scr_width = width;
+        s.scr_height = height;
+        s.resolution_declared = 1;
+        ASSERT_EQ(set_resolution(), 1);
+    }
+    void start() {
+        capture_output([] { init_system(); });
+    }
+    std::string log() { return read_file("render.log"); }
+    TempDir dir_;
+    std::unique_ptr<ScopedCwd> cwd_;
+};
+
+// What the passes must leave, worked out pixel by pixel on a plain array.
+std::string expected_log(int width, int height, int first_row, int16_t iterations, int16_t start_limit,
+                         double xmin, double xmax, double ymin, double ymax, int16_t last_color,
+                         int16_t* next_start) {
+    std::vector<int> screen(static_cast<size_t>(width * height), 0);
+    char line[200];
+    std::snprintf(line, sizeof line, "%dx%d render, total max iterations: %d\n\n", width, height, iterations);
+    std::string text = line;
+    int32_t limit = start_limit;
+    float best = 0;
+    *next_start = start_limit;
+    for (int pass = 1; limit < iterations + 32; ++pass) {
+        std::snprintf(line, sizeof line, "Pass %2d, %4d max iterations: ", pass, limit);
+        text += line;
+        unsigned long tried = 0, hits = 0;
+        for (int y = first_row; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                int& pixel = screen[static_cast<size_t>(y * width + x)];
+                if (pixel) continue;
+                ++tried;
+                double cr = xmin + (x * (xmax - xmin)) / width, ci = ymax - (y * (ymax - ymin)) / height;
+                pixel = escape_colour(escape_steps(cr, ci, cr, ci, limit, 4.0), limit, last_color);
+                if (pixel) ++hits;
+            }
+        float ratio = static_cast<float>(hits) / static_cast<float>(tried);
+        if (pass == 1 && ratio > 0.5f) {
+            *next_start = static_cast<int16_t>(limit / 2);
+            best = 200;
+        } else if (ratio > best) {
+            best = ratio;
+            *next_start = static_cast<int16_t>(limit);
+            text += " **Best** ";
+        }
+        unsigned long area = static_cast<unsigned long>(width * height);
+        std::snprintf(line, sizeof line, "%lu/%lu (%f%%) tried, %lu/%lu (%f%%) successful.\n", tried, area,
+                      tried * 100.0 / area, hits, tried, static_cast<double>(ratio * 100.0f));
+        text += line;
+        if (ratio >= 0.04f)
+            limit += 32;
+        else if (hits > 0)
+            break;
+        else
+            limit = 2 * limit + 32;
+    }
+    return text;
+}
+
+TEST_F(Explorer, PassesAndLogOfASmallRenderByteForByte) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    s.iterations = 64;
+    s.fraxmin = -2.2;
+    s.fraxmax = 0.8;
+    s.fraymin = -1.2;
+    s.fraymax = 1.2;
+    start();
+    render_scene();
+    int16_t next = 0;
+    std::string expected = expected_log(320, 200, STATUS_ROWS, 64, 32, -2.2, 0.8, -1.2, 1.2, s.last_color, &next);
+    EXPECT_EQ(log(), expected);
+    EXPECT_NE(expected.find("Pass  2,   64 max iterations: "), std::string::npos);
+    EXPECT_EQ(expected.find("Pass  3"), std::string::npos);  // 96 is not below 64 + 32
+    EXPECT_EQ(pass_start_limit, next);
+    // The status rows are cleared and never computed.
+    for (int y = 0; y < STATUS_ROWS; ++y)
+        for (int x = 0; x < 320; x += 7) ASSERT_EQ(x_get_pix(x, y, 0), 0) << x << "," << y;
+
+    // The next render appends to the same log and starts where the best pass was.
+    render_scene();
+    std::string both = log();
+    EXPECT_EQ(both.substr(0, expected.size()), expected);
+    char header[64];
+    std::snprintf(header, sizeof header, "Pass  1, %4d max iterations: ", next);
+    EXPECT_NE(both.find(header, expected.size()), std::string::npos);
+}
+
+TEST_F(Explorer, AFirstPassAboveHalfHalvesTheNextStartAndMarksNoBest) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    s.iterations = 64;
+    s.fraxmin = 0.3;  // just outside the set: nearly every pixel escapes after a few steps
+    s.fraxmax = 0.4;
+    s.fraymin = 0.55;
+    s.fraymax = 0.65;
+    start();
+    render_scene();
+    EXPECT_EQ(pass_start_limit, 16);
+    EXPECT_EQ(log().find("**Best**"), std::string::npos) << log();
+}
+
+TEST_F(Explorer, AKeyDuringThePassEndsTheRenderAfterItsRow) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    s.iterations = 200;
+    start();
+    // The renderer polls the keyboard once a row: let pass 1 finish, stop pass 2 early.
+    static int polls;
+    polls = 0;
+    kb_set_pump([](bool) {
+        if (++polls == (200 - STATUS_ROWS) + 5) kb_push('k');
+    });
+    render_scene();
+    kb_set_pump(nullptr);
+    std::string text = log();
+    const std::string tail = "Pass  2,   64 max iterations: ";
+    ASSERT_GE(text.size(), tail.size());
+    EXPECT_EQ(text.substr(text.size() - tail.size()), tail);
+    EXPECT_FALSE(kb_hit());
+}
+
+TEST_F(Explorer, AStartLimitLeftHighStillDrawsAPicture) {
+    ask_for(320, 200);
+    state().iterations = 64;
+    start();
+    pass_start_limit = 5000;
+    render_scene();
+    EXPECT_NE(log().find("Pass  1,   64 max iterations: "), std::string::npos) << log();
+}
+
+TEST_F(Explorer, ClickZoomsIntoTheBoxAndEscapeLeaves) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    headless_mouse_at(50, 40, 60);
+    headless_button_at(100, 0, true);
+    headless_button_at(120, 0, false);
+    headless_key_at(2000, ESC);
+    capture_output([] { render(); });
+    // One zoom: the box of 20 at the pointer (40, 60) of the first picture.
+    EXPECT_DOUBLE_EQ(s.fraxmin, -2.0 + (40 * 4.0) / 320);
+    EXPECT_DOUBLE_EQ(s.fraxmax, -2.0 + (60 * 4.0) / 320);
+    EXPECT_DOUBLE_EQ(s.fraymax, 2.0 - (60 * 4.0) / 200);
+    EXPECT_DOUBLE_EQ(s.fraymin, 2.0 - (80 * 4.0) / 200);
+    EXPECT_EQ(s.iterations, 256);
+    EXPECT_EQ(s.run_state, 0);
+    EXPECT_EQ(s.cfg_stop, 0);
+    EXPECT_FALSE(screen_mode().graphics);
+    std::string text = log();
+    size_t first = text.find(" render, total max iterations");
+    EXPECT_NE(text.find(" render, total max iterations", first + 1), std::string::npos);
+}
+
+TEST_F(Explorer, TheRightButtonResizesTheBoxWithinItsBounds) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    start();
+    render_scene();
+    s.cycle_speed = 1;
+    s.box_width = s.box_height = 30;
+    headless_mouse_to(100, 100);
+    double t = timer_now_ms();
+    headless_button_at(t + 100, 1, true);
+    headless_mouse_at(t + 200, 110, 105);  // +10 across, +5 down: 45
+    headless_button_at(t + 300, 1, false);
+    headless_key_at(t + 400, ESC);
+    EXPECT_EQ(input_loop(), 0);
+    EXPECT_EQ(s.box_width, 45);
+    EXPECT_EQ(s.box_height, 45);
+    EXPECT_EQ(s.box_x, 110);
+    EXPECT_EQ(s.box_y, 105);
+
+    t = timer_now_ms();
+    headless_button_at(t + 100, 1, true);
+    headless_mouse_at(t + 200, 60, 60);  // up and left by more than the box: the smallest box
+    headless_button_at(t + 300, 1, false);
+    headless_key_at(t + 400, ESC);
+    EXPECT_EQ(input_loop(), 0);
+    EXPECT_EQ(s.box_width, SMALLEST_BOX);
+
+    t = timer_now_ms();
+    headless_button_at(t + 100, 1, true);
+    headless_button_at(t + 110, 0, true);  // left and right together: neither zoom nor resize
+    headless_mouse_at(t + 200, 90, 90);
+    headless_key_at(t + 400, 'q');
+    EXPECT_EQ(input_loop(), 0);
+    EXPECT_EQ(s.box_width, SMALLEST_BOX);
+    EXPECT_EQ(s.cfg_stop, 1);
+}
+
+TEST_F(Explorer, TheBoxNeverLeavesMarksInEitherFamily) {
+    for (int16_t width : {320, 640}) {
+        ask_for(width, width == 320 ? 200 : 480);
+        ProgramState& s = state();
+        start();
+        render_scene();
+        std::vector<int> before;
+        for (int y = 40; y < 120; ++y)
+            for (int x = 40; x < 120; ++x) before.push_back(display_get_pixel(x, y));
+        headless_mouse_at(10, 60, 60);
+        headless_mouse_at(20, 90, 70);
+        headless_mouse_at(30, 0, 0);
+        headless_key_at(40, ESC);
+        input_loop();
+        std::vector<int> after;
+        for (int y = 40; y < 120; ++y)
+            for (int x = 40; x < 120; ++x) after.push_back(display_get_pixel(x, y));
+        EXPECT_EQ(after, before) << "family " << s.video_type;
+        shutdown_system();
+        HeadlessScreen::SetUp();
+        init_global_variables();
+    }
+}
+
+TEST_F(Explorer, StatusLinesShowTheWindowsInTheTextColour) {
+    ask_for(320, 200);
+    start();
+    render_scene();
+    headless_key_at(10, ESC);
+    input_loop();
+    int scene = 0, mouse_line = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 320; ++x) scene += x_get_pix(x, y, 0) == 255;
+    for (int y = 14; y < 27; ++y)
+        for (int x = 0; x < 320; ++x) mouse_line += x_get_pix(x, y, 0) == 255;
+    EXPECT_GT(scene, 100);
+    EXPECT_GT(mouse_line, 100);
+}
+
+TEST_F(Explorer, KeyCommands) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    start();
+    auto key = [](uint8_t code) {
+        kb_push(code);
+        process_keyboard_input();
+    };
+    s.cycle_speed = 0;
+    key('+');
+    EXPECT_EQ(s.cycle_speed, 0);
+    s.cycle_speed = 20;
+    key('-');
+    EXPECT_EQ(s.cycle_speed, 20);
+    key('+');
+    EXPECT_EQ(s.cycle_speed, 19);
+    key('d');
+    key('d');
+    key('d');
+    EXPECT_EQ(s.direction, 1);
+    key('f');
+    EXPECT_EQ(s.palette_frozen, 1);
+    dac_set_register(0, {9, 9, 9});
+    key('0');
+    EXPECT_EQ(dac_register(0).r, 0);
+    // Panning stops at the picture's edge: 600 rows on a 200-row screen end at 396.
+    s.ysize = 600;
+    s.py = 392;
+    key('2');
+    EXPECT_EQ(s.py, 396);
+    key('2');
+    EXPECT_EQ(s.py, 400);  // the last row of the picture is on the screen's last row
+    key('2');
+    EXPECT_EQ(s.py, 400);
+    key('5');
+    EXPECT_EQ(s.py, 0);
+    key('p');
+    EXPECT_EQ(x_get_pix(200, 19, 0), 200);
+    // A key without a character is dropped whole: Page Down (0, 'Q') does not quit.
+    kb_push(0);
+    kb_push('Q');
+    process_keyboard_input();
+    EXPECT_EQ(s.cfg_stop, 0);
+    EXPECT_FALSE(kb_hit());
+    key('Q');
+    EXPECT_EQ(s.cfg_stop, 1);
+    EXPECT_EQ(s.run_state, 0);
+}
+
+TEST_F(Explorer, SnapshotWritesBothFilesOrSoundsTheErrorTone) {
+    ask_for(320, 200);
+    start();
+    kb_push('s');
+    process_keyboard_input();
+    EXPECT_NE(read_file("snapshot.txt").find("mode: screen\n"), std::string::npos);
+    std::string palette = read_file("snapshot.map");
+    EXPECT_EQ(std::count(palette.begin(), palette.end(), '\n'), 256);
+    EXPECT_TRUE(headless_tones().empty());
+
+    std::remove("snapshot.txt");
+    ASSERT_EQ(mkdir("snapshot.txt", 0700), 0);
+    kb_push('s');
+    process_keyboard_input();
+    ASSERT_EQ(headless_tones().size(), 1u);
+    EXPECT_EQ(headless_tones()[0].hertz, 400u);
+    EXPECT_NEAR(headless_tones()[0].end_ms - headless_tones()[0].start_ms, 50, 1);
+    rmdir("snapshot.txt");
+}
+
+}  // namespace
