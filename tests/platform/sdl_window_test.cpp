@@ -24,6 +24,7 @@
 #include "platform/timer.h"
 #include "platform/vga_dac.h"
 #include "support/test_support.h"
+#include "support/virtual_display.h"
 #ifdef KELMORA_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -33,89 +34,12 @@
 
 namespace {
 
-bool have_program(const char* name) {
-    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
-    return std::system(command.c_str()) == 0;
-}
-
-std::string output_of(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return out;
-    char buffer[256];
-    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
-    pclose(pipe);
-    return out;
-}
-
-void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
-
 // Keeps the window alive for a while: presents and takes its events.
 void run_screen_for(int ms) {
     for (int waited = 0; waited < ms; waited += 10) {
         screen_poll();
         pause_ms(10);
     }
-}
-
-class VirtualDisplay {
-public:
-    bool start() {
-        for (int number = 80 + getpid() % 400; number < 1000; ++number) {
-            std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-            struct stat info;
-            if (stat(lock.c_str(), &info) == 0) continue;
-            display_ = ":" + std::to_string(number);
-            pid_ = fork();
-            if (pid_ == 0) {
-                int null = open("/dev/null", O_WRONLY);
-                dup2(null, STDOUT_FILENO);
-                dup2(null, STDERR_FILENO);
-                execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
-                       static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-            for (int n = 0; n < 100; ++n) {
-                if (stat(socket.c_str(), &info) == 0) {
-                    setenv("DISPLAY", display_.c_str(), 1);
-                    unsetenv("WAYLAND_DISPLAY");
-                    unsetenv("SDL_VIDEODRIVER");
-                    pause_ms(100);
-                    return true;
-                }
-                pause_ms(50);
-            }
-            stop();
-            return false;
-        }
-        return false;
-    }
-    void stop() {
-        if (pid_ <= 0) return;
-        kill(pid_, SIGTERM);
-        waitpid(pid_, nullptr, 0);
-        pid_ = -1;
-    }
-    ~VirtualDisplay() { stop(); }
-    const std::string& name() const { return display_; }
-
-private:
-    pid_t pid_ = -1;
-    std::string display_;
-};
-
-// The whole desktop as 0xRRGGBB.
-std::vector<uint32_t> desktop_screenshot(const std::string& display, const std::string& path) {
-    std::string command = "import -display " + display + " -window root -depth 8 rgb:" + path + " 2>/dev/null";
-    std::vector<uint32_t> pixels;
-    if (std::system(command.c_str()) != 0) return pixels;
-    std::string bytes = read_file(path);
-    for (size_t n = 0; n + 2 < bytes.size(); n += 3)
-        pixels.push_back((uint32_t{static_cast<unsigned char>(bytes[n])} << 16) |
-                         (uint32_t{static_cast<unsigned char>(bytes[n + 1])} << 8) |
-                         static_cast<unsigned char>(bytes[n + 2]));
-    return pixels;
 }
 
 uint32_t dac_rgb(int index) {
