@@ -69,6 +69,18 @@ int32_t next_limit(int32_t limit, float ratio, const PassCounts& counts) {
 
 }  // namespace
 
+bool note_pass_result(int pass, int32_t limit, float ratio, float& best) {
+    if (pass == 1 && ratio > GOOD_FIRST_PASS) {
+        pass_start_limit = static_cast<int16_t>(limit / 2);
+        best = NO_BEST_AFTER_GOOD_FIRST_PASS;
+        return false;
+    }
+    if (ratio <= best) return false;  // a tie keeps the earlier pass
+    best = ratio;
+    pass_start_limit = static_cast<int16_t>(limit);
+    return true;
+}
+
 void render_scene() {
     ProgramState& s = state();
     port_out(DAC_WRITE_INDEX, 0);
@@ -99,14 +111,7 @@ void render_scene() {
         PassCounts counts;
         if (!run_pass(limit, width, height, first_row, counts)) break;
         const float ratio = counts.tried ? static_cast<float>(counts.successes) / static_cast<float>(counts.tried) : 0.0f;
-        if (pass == 1 && ratio > GOOD_FIRST_PASS) {
-            pass_start_limit = static_cast<int16_t>(limit / 2);
-            best = NO_BEST_AFTER_GOOD_FIRST_PASS;
-        } else if (ratio > best) {
-            best = ratio;
-            pass_start_limit = static_cast<int16_t>(limit);
-            if (log) std::fprintf(log, " **Best** ");
-        }
+        if (note_pass_result(pass, limit, ratio, best) && log) std::fprintf(log, " **Best** ");
         if (log)
             std::fprintf(log, "%lu/%lu (%f%%) tried, %lu/%lu (%f%%) successful.\n", counts.tried, area,
                          area ? counts.tried * 100.0 / static_cast<double>(area) : 0.0, counts.successes,

@@ -13,5 +13,10 @@ void render_scene();
 // the whole process, across zooms, modes and parameter files.
 extern int16_t pass_start_limit;
 
+// The best-pass rule after pass `pass` at `limit`: a first pass above one half halves
+// the next start and blocks every later best; otherwise a ratio above the best so far
+// becomes the best and the next start. True when the pass is to be marked best.
+bool note_pass_result(int pass, int32_t limit, float ratio, float& best);
+
 // Rows 0–27 of the explorer's screen are its status lines: never computed there.
 constexpr int STATUS_ROWS = 28;

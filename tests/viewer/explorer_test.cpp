@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,9 @@
 #include "driver/system.h"
 #include "engine/escape_time.h"
 #include "engine/screen_render.h"
+#include "files/parm_reader.h"
+#include "palette/palette_files.h"
+#include "platform/text_file.h"
 #include "platform/headless_fixture.h"
 #include "platform/mode_x_kit.h"
 #include "support/test_support.h"
@@ -145,6 +149,36 @@ TEST_F(Explorer, AFirstPassAboveHalfHalvesTheNextStartAndMarksNoBest) {
     render_scene();
     EXPECT_EQ(pass_start_limit, 16);
     EXPECT_EQ(log().find("**Best**"), std::string::npos) << log();
+}
+
+TEST(PassRule, TheEarliestOfEqualRatiosStaysBest) {
+    struct Pass {
+        int32_t limit;
+        float ratio;
+        bool marked;
+        int16_t start_after;
+    };
+    const Pass passes[] = {
+        {32, 0.25f, true, 32}, {64, 0.25f, false, 32}, {96, 0.3f, true, 96}, {128, 0.1f, false, 96},
+    };
+    pass_start_limit = 32;
+    float best = 0;
+    int number = 1;
+    for (const Pass& p : passes) {
+        EXPECT_EQ(note_pass_result(number++, p.limit, p.ratio, best), p.marked) << p.limit;
+        EXPECT_EQ(pass_start_limit, p.start_after) << p.limit;
+    }
+    // A good first pass halves the next start and leaves nothing to be best.
+    best = 0;
+    EXPECT_FALSE(note_pass_result(1, 33, 0.6f, best));
+    EXPECT_EQ(pass_start_limit, 16);
+    EXPECT_FALSE(note_pass_result(2, 65, 0.9f, best));
+    EXPECT_EQ(pass_start_limit, 16);
+    // No pass above 0: the start stays.
+    pass_start_limit = 40;
+    best = 0;
+    EXPECT_FALSE(note_pass_result(1, 40, 0.0f, best));
+    EXPECT_EQ(pass_start_limit, 40);
 }
 
 TEST_F(Explorer, AKeyDuringThePassEndsTheRenderAfterItsRow) {
@@ -312,6 +346,36 @@ TEST_F(Explorer, KeyCommands) {
     EXPECT_EQ(s.py, 0);
     key('p');
     EXPECT_EQ(x_get_pix(200, 19, 0), 200);
+    // The box's diagonals: a random colour, then colour 0 over them.
+    s.box_x = 100;
+    s.box_y = 100;
+    s.box_width = s.box_height = 20;
+    key('X');
+    const int diagonal = x_get_pix(110, 110, 0);
+    EXPECT_EQ(x_get_pix(105, 105, 0), diagonal);
+    EXPECT_EQ(x_get_pix(105, 115, 0), diagonal);
+    key('x');
+    EXPECT_EQ(x_get_pix(105, 105, 0), 0);
+    EXPECT_EQ(x_get_pix(115, 105, 0), 0);
+    // The window's corners in the text colour, over a cleared top strip.
+    for (int x = 0; x < 320; ++x) x_put_pix(x, 5, 0, 7);
+    key('c');
+    int text = 0, other = 0;
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; x < 320; ++x) {
+            int c = x_get_pix(x, y, 0);
+            text += c == 255;
+            other += c != 255 && c != 0;
+        }
+    EXPECT_GT(text, 100);
+    EXPECT_EQ(other, 0);
+    // "?" is for VESA screens only: nothing changes here.
+    std::vector<int> before;
+    for (int x = 0; x < 320; ++x) before.push_back(x_get_pix(x, 2, 0));
+    key('?');
+    std::vector<int> after;
+    for (int x = 0; x < 320; ++x) after.push_back(x_get_pix(x, 2, 0));
+    EXPECT_EQ(after, before);
     // A key without a character is dropped whole: Page Down (0, 'Q') does not quit.
     kb_push(0);
     kb_push('Q');
@@ -321,6 +385,87 @@ TEST_F(Explorer, KeyCommands) {
     key('Q');
     EXPECT_EQ(s.cfg_stop, 1);
     EXPECT_EQ(s.run_state, 0);
+}
+
+TEST_F(Explorer, QuestionMarkShowsThePaletteNameOnVesaScreens) {
+    ask_for(640, 480);
+    ProgramState& s = state();
+    set_text(s.palette_filename, "sea.map");
+    start();
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 639; ++x) display_put_pixel(x, y, 3);
+    kb_push('?');
+    process_keyboard_input();
+    int cleared = 0, lit = 0;
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 639; ++x) (display_get_pixel(x, y) == 0 ? cleared : lit)++;
+    EXPECT_GT(lit, 50);
+    EXPECT_GT(cleared, 639 * 10);
+    EXPECT_EQ(display_get_pixel(600, 10), 0);
+}
+
+TEST_F(Explorer, RandomPaletteKeyAmongOneOrThreeFiles) {
+    ask_for(320, 200);
+    start();
+    write_file("only.map", "0 0 0\n4 8 12\n16 20 24\n");
+    kb_push('r');
+    process_keyboard_input();
+    EXPECT_STREQ(state().palette_filename, "only.map");
+    EXPECT_EQ(dac_register(1).g, 2);
+    EXPECT_EQ(dac_register(2).g, 5);
+    EXPECT_EQ(dac_register(3).g, 2);  // entries 1 and 2 over and over
+    EXPECT_EQ(state().last_color, 255);
+    write_file("two.map", "0 0 0\n4 4 4\n");
+    write_file("zed.map", "0 0 0\n8 8 8\n");
+    std::set<std::string> seen;
+    for (int n = 0; n < 60; ++n) {
+        kb_push('r');
+        process_keyboard_input();
+        seen.insert(state().palette_filename);
+    }
+    EXPECT_EQ(seen.size(), 3u);
+}
+
+TEST_F(Explorer, SnapshotOfAModeXViewReadsBackToTheSameWindowAndColours) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    s.fraxmin = -0.7453;
+    s.fraxmax = -0.7401;
+    s.fraymin = 0.1102;
+    s.fraymax = 0.1135;
+    s.iterations = 700;
+    start();
+    std::vector<DacColour> registers;
+    for (int n = 0; n < 256; ++n) registers.push_back(dac_register(n));
+    kb_push('s');
+    process_keyboard_input();
+    std::string text = read_file("snapshot.txt");
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 14);
+
+    const ProgramState view = s;
+    init_global_variables();
+    set_text(s.parm_filename, "snapshot.txt");
+    s.pfp = text_open("snapshot.txt");
+    int16_t valid = 0;
+    capture_output([&] { valid = process_parms(); });
+    text_close(s.pfp);
+    s.pfp = nullptr;
+    EXPECT_EQ(valid, 1);
+    EXPECT_EQ(s.fraxmin, view.fraxmin);
+    EXPECT_EQ(s.fraxmax, view.fraxmax);
+    EXPECT_EQ(s.fraymin, view.fraymin);
+    EXPECT_EQ(s.fraymax, view.fraymax);
+    EXPECT_EQ(s.iterations, 700);
+    EXPECT_EQ(s.scr_width, 320);
+
+    dac_reset();
+    set_text(s.palette_filename, "snapshot.map");
+    s.palette_file_used = 1;
+    initialize_palette();
+    for (int n = 1; n < 254; ++n) {
+        EXPECT_EQ(dac_register(n).r, registers[static_cast<size_t>(n)].r) << n;
+        EXPECT_EQ(dac_register(n).b, registers[static_cast<size_t>(n)].b) << n;
+    }
 }
 
 TEST_F(Explorer, SnapshotWritesBothFilesOrSoundsTheErrorTone) {
