@@ -145,6 +145,19 @@ TEST_F(Palettes, MissingOrTooSmallFilesFallBackToTheBuiltInPalette) {
     EXPECT_EQ(state().last_color, 99);
 }
 
+TEST_F(Palettes, AFileFoundButUnreadableCountsAsNoFile) {
+    // /proc/self/mem is listed as a plain file, and reading it from its start fails.
+    set_text(state().palette_filename, "/proc/self/mem");
+    state().palette_file_used = 1;
+    state().last_color = 77;
+    initialize_disk_palette();
+    expect_disk(1, 0, 244, 8);
+    initialize_palette();
+    EXPECT_EQ(state().palette_file_used, 0);
+    expect_dac(1, 0, 61, 2);
+    EXPECT_EQ(state().last_color, 77);
+}
+
 TEST_F(Palettes, WildcardsTakeTheFirstMatchAndNamesIgnoreCase) {
     write_file(dir_.file("b.map"), palette_lines(10, distinct));
     write_file(dir_.file("a.map"), palette_lines(20, distinct));
