@@ -4,8 +4,10 @@
 // and the next picture after it starts from a sound state.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 
@@ -45,11 +47,15 @@ void set_screen(uint8_t choice) {
     s.scr_height = ScrnPhysicalHeight;
 }
 
-// Every byte of video memory from `from` on is still 0.
+// Every byte of video memory from `from` on is still 0 (compared a block at a time, so
+// that the check costs little beside the loader).
 bool untouched_from(int64_t from) {
+    static const uint8_t zeros[65536] = {};
     const uint8_t* memory = vmem_data();
-    for (int64_t at = from; at < VIDEO_MEMORY_BYTES; ++at)
-        if (memory[at] != 0) return false;
+    for (int64_t at = from; at < VIDEO_MEMORY_BYTES; at += sizeof zeros) {
+        const size_t length = static_cast<size_t>(std::min<int64_t>(sizeof zeros, VIDEO_MEMORY_BYTES - at));
+        if (std::memcmp(memory + at, zeros, length) != 0) return false;
+    }
     return true;
 }
 
