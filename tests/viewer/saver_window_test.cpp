@@ -1,0 +1,247 @@
+// The screen saver as a user meets it: the kelmora program in a real SDL window on a
+// virtual X display (Xvfb), keys and clicks from xdotool, screenshots from ImageMagick's
+// import. Skipped where any of them (or SDL2) is missing.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "driver/program_state.h"
+#include "files/pcx_writer.h"
+#include "platform/vga_dac.h"
+#include "support/test_support.h"
+
+namespace {
+
+void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+bool have_program(const char* name) {
+    std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
+    return std::system(command.c_str()) == 0;
+}
+
+std::string output_of(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return out;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, pipe)) out += buffer;
+    pclose(pipe);
+    return out;
+}
+
+class VirtualDisplay {
+public:
+    bool start() {
+        for (int number = 500 + getpid() % 400; number < 1000; ++number) {
+            struct stat info;
+            if (stat(("/tmp/.X" + std::to_string(number) + "-lock").c_str(), &info) == 0) continue;
+            name_ = ":" + std::to_string(number);
+            pid_ = fork();
+            if (pid_ == 0) {
+                int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+                execlp("Xvfb", "Xvfb", name_.c_str(), "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                       static_cast<char*>(nullptr));
+                _exit(127);
+            }
+            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+            for (int n = 0; n < 100; ++n, pause_ms(50))
+                if (stat(socket.c_str(), &info) == 0) return true;
+            stop();
+            return false;
+        }
+        return false;
+    }
+    void stop() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGTERM);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    ~VirtualDisplay() { stop(); }
+    const std::string& name() const { return name_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string name_;
+};
+
+// kelmora run on a parameter file in `dir`, on the virtual display.
+class Program {
+public:
+    Program(const std::string& dir, const std::string& display, const char* parameters) {
+        pid_ = fork();
+        if (pid_ == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            setenv("DISPLAY", display.c_str(), 1);
+            unsetenv("WAYLAND_DISPLAY");
+            unsetenv("KELMORA_VIDEO");
+            setenv("SDL_AUDIODRIVER", "dummy", 1);
+            int null = open("/dev/null", O_RDONLY);
+            int log = open("run.log", O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(null, STDIN_FILENO);
+            dup2(log, STDOUT_FILENO);
+            dup2(log, STDERR_FILENO);
+            execl(KELMORA_BINARY, "kelmora", parameters, static_cast<char*>(nullptr));
+            _exit(127);
+        }
+    }
+    ~Program() {
+        if (running()) kill(pid_, SIGKILL);
+        if (pid_ > 0 && status_ < 0) waitpid(pid_, nullptr, 0);
+    }
+    bool running() {
+        if (status_ >= 0) return false;
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == 0) return true;
+        status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        return false;
+    }
+    // The exit code once the program ended within `ms`, else −1.
+    int exit_within(int ms) {
+        for (int waited = 0; waited < ms && running(); waited += 20) pause_ms(20);
+        return running() ? -1 : status_;
+    }
+
+private:
+    pid_t pid_ = -1;
+    int status_ = -1;
+};
+
+class SaverWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifndef KELMORA_HAVE_SDL
+        GTEST_SKIP() << "built without SDL2";
+#endif
+        for (const char* tool : {"Xvfb", "xdotool", "import"})
+            if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+        ASSERT_TRUE(display_.start()) << "Xvfb did not start";
+    }
+    std::string xdotool(const std::string& arguments) {
+        return output_of("DISPLAY=" + display_.name() + " xdotool " + arguments + " 2>/dev/null");
+    }
+    // The program's window, once it is there (empty after 10 seconds without one).
+    std::string window() {
+        for (int n = 0; n < 200; ++n, pause_ms(50)) {
+            std::string id = xdotool("search --name '^Kelmora$'");
+            if (id.empty()) continue;
+            id = id.substr(0, id.find('\n'));
+            xdotool("windowfocus --sync " + id);
+            return id;
+        }
+        return "";
+    }
+    std::vector<uint32_t> screenshot(const char* name) {
+        const std::string path = dir_.file(name);
+        std::system(("import -display " + display_.name() + " -window root -depth 8 rgb:" + path + " 2>/dev/null").c_str());
+        std::string bytes = read_file(path);
+        std::vector<uint32_t> pixels;
+        for (size_t n = 0; n + 2 < bytes.size(); n += 3)
+            pixels.push_back(uint32_t{static_cast<unsigned char>(bytes[n])} << 16 |
+                             uint32_t{static_cast<unsigned char>(bytes[n + 1])} << 8 |
+                             static_cast<unsigned char>(bytes[n + 2]));
+        return pixels;
+    }
+    VirtualDisplay display_;
+    TempDir dir_;
+};
+
+// A one-colour picture whose palette gives every entry that colour.
+void write_solid_picture(const std::string& path, int colour_index, int16_t r, int16_t g, int16_t b) {
+    fresh_program_state();
+    ProgramState& s = state();
+    for (int n = 0; n < 256; ++n) {
+        s.r[n] = r;
+        s.g[n] = g;
+        s.b[n] = b;
+    }
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    uint8_t header[PCX_HEADER_SIZE];
+    pcx_header(header, 320, 200);
+    std::fwrite(header, 1, sizeof header, file);
+    std::vector<unsigned char> row(320, static_cast<unsigned char>(colour_index));
+    for (int y = 0; y < 200; ++y) encLine(row.data(), 320, file);
+    pcx_write_palette(file);
+    std::fclose(file);
+}
+
+TEST_F(SaverWindow, TheComputedSaverCyclesItsColoursOnly) {
+    // A palette without black: only the set and the untouched rows stay black.
+    std::string palette;
+    for (int n = 0; n < 256; ++n)
+        palette += std::to_string(40 + n % 200) + " " + std::to_string(255 - n % 200) + " " + std::to_string((n * 9) % 200 + 40) + "\n";
+    write_file(dir_.file("warm.map"), palette);
+    write_file(dir_.file("saver.par"), "mode: saver\nwidth: 320\nheight: 200\niterations: 64\nspeed: 1\n"
+                                       "palette: warm.map\n");
+    Program kelmora(dir_.path(), display_.name(), "saver.par");
+    ASSERT_FALSE(window().empty()) << read_file(dir_.file("run.log"));
+    pause_ms(1500);
+    std::vector<uint32_t> first = screenshot("one.rgb");
+    pause_ms(400);
+    std::vector<uint32_t> second = screenshot("two.rgb");
+    ASSERT_EQ(first.size(), 1024u * 768u);
+    ASSERT_EQ(second.size(), first.size());
+    int black_moved = 0, recoloured = 0;
+    for (size_t n = 0; n < first.size(); ++n) {
+        black_moved += (first[n] == 0) != (second[n] == 0);
+        recoloured += first[n] != second[n];
+    }
+    EXPECT_EQ(black_moved, 0) << "the picture itself changed";
+    EXPECT_GT(recoloured, 10000) << "the colours did not cycle";
+    EXPECT_TRUE(kelmora.running());
+    xdotool("key Escape");
+    EXPECT_EQ(kelmora.exit_within(5000), 0);
+}
+
+TEST_F(SaverWindow, ALockedSaverIgnoresEscapeUnlocksOnItsPasswordAndAClickLeavesTheLoop) {
+    write_solid_picture(dir_.file("a.pcx"), 10, 200, 0, 0);
+    write_solid_picture(dir_.file("b.pcx"), 20, 0, 200, 0);
+    write_file(dir_.file("locked.par"), "mode: saver\nwidth: 320\nheight: 200\nloadpic: *.pcx\n"
+                                        "iterations: 256\nspeed: 1\npassword: Zq7x\n");
+    Program kelmora(dir_.path(), display_.name(), "locked.par");
+    const std::string id = window();
+    ASSERT_FALSE(id.empty()) << read_file(dir_.file("run.log"));
+    pause_ms(500);
+    auto shows = [this](uint32_t colour) {
+        std::vector<uint32_t> shot = screenshot("shot.rgb");
+        int count = 0;
+        for (uint32_t p : shot) count += p == colour;
+        return count > 320 * 200 / 2;
+    };
+    // 200 in a file is 50 in the DAC, shown as dac_expand(50).
+    const uint32_t red = uint32_t{dac_expand(50)} << 16, green = uint32_t{dac_expand(50)} << 8;
+    EXPECT_TRUE(shows(red)) << "a.pcx is not on the screen";
+
+    xdotool("key --window " + id + " Escape");
+    xdotool("key --window " + id + " q");
+    pause_ms(500);
+    EXPECT_TRUE(kelmora.running()) << "Escape or q left a locked saver";
+
+    xdotool("type --window " + id + " --delay 60 Zq7x");
+    pause_ms(400);
+    EXPECT_TRUE(kelmora.running()) << "unlocking is not leaving";
+    EXPECT_TRUE(shows(red));
+    xdotool("mousemove --window " + id + " 100 100 click 1");
+    pause_ms(600);
+    EXPECT_TRUE(shows(green)) << "the click did not bring the next picture";
+    EXPECT_TRUE(kelmora.running());
+
+    xdotool("key --window " + id + " Escape");
+    EXPECT_EQ(kelmora.exit_within(5000), 0) << read_file(dir_.file("run.log"));
+    EXPECT_EQ(read_file(dir_.file("run.log")).find("Zq7x"), std::string::npos);
+}
+
+}  // namespace
