@@ -86,8 +86,6 @@ void text_screen_release() {
 #endif
 }
 
-bool text_screen_on_terminal() { return g_on_terminal; }
-
 void text_screen_present() {
 #if KELMORA_HAVE_TERM
     if (g_on_terminal) term_screen_draw(g_cells, g_cursor, text_cursor_visible());

@@ -40,8 +40,6 @@ void text_screen_attach();
 // The terminal goes back to plain use (a render, a shell, console messages take it);
 // the next mode 3 takes it again.
 void text_screen_release();
-// True while the cells are on the terminal.
-bool text_screen_on_terminal();
 // Draws the cells now; the backend also does so whenever the keyboard is polled.
 void text_screen_present();
 

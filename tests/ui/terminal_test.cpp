@@ -203,6 +203,14 @@ TEST_F(Terminal, TheDosShellAndBack) {
     tmux.text("exit");
     tmux.keys("Enter");
     ASSERT_TRUE(wait_for_desktop(tmux));
+    // The keypad works as before: Down then Enter in Options is Resolution.
+    tmux.keys("M-o");
+    ASSERT_TRUE(tmux.wait_for("Render mode..."));
+    tmux.keys("Down");
+    tmux.keys("Enter");
+    ASSERT_TRUE(tmux.wait_for(" Resolution "));
+    tmux.keys("Escape");
+    ASSERT_TRUE(eventually([&] { return !tmux.shows(" Resolution "); }));
     tmux.keys("M-x");
     ASSERT_TRUE(tmux.ended());
     EXPECT_EQ(tmux.exit_code(), 0);

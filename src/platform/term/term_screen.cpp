@@ -9,7 +9,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -291,6 +290,17 @@ bool term_screen_begin(std::string& why) {
             return false;
         }
         set_term(g_screen);
+        // Cells are drawn where they belong or not at all: a terminal that cannot move
+        // its cursor (a "dumb" one) cannot show the desktop.
+        char* move_cursor = tigetstr(const_cast<char*>("cup"));
+        if (!move_cursor || move_cursor == reinterpret_cast<char*>(-1)) {
+            endwin();
+            delscreen(g_screen);
+            g_screen = nullptr;
+            const char* type = std::getenv("TERM");
+            why = std::string("the terminal type \"") + (type ? type : "") + "\" cannot place the cursor";
+            return false;
+        }
         cbreak();  // Ctrl-C stays a break
         noecho();
         nonl();
