@@ -168,6 +168,7 @@ TEST_F(PcxLoader, AWidePictureWidensTheVesaLineAndInvertsTheStartOnlyIn105) {
         EXPECT_EQ(getPixel(639, 99), 9);
         EXPECT_EQ(getPixel(700, 3), 0);  // the whole widened memory was cleared
         shutdown_system();
+        free_razurev_mem();
         HeadlessScreen::SetUp();
         init_global_variables();
     }
@@ -335,6 +336,7 @@ TEST_F(PcxLoader, HeadersClaimingMoreRowsThanExistAreCut) {
         EXPECT_EQ(state().ysize, c.ysize) << c.file << " on " << c.width;
         EXPECT_EQ(display_get_pixel(7, 2), std::string(c.file) == "tall_claim.pcx" ? 12 : 0x21) << c.file;
         shutdown_system();
+        free_razurev_mem();
         HeadlessScreen::SetUp();
         init_global_variables();
     }
