@@ -6,6 +6,7 @@
 
 #include "driver/program_state.h"
 #include "driver/render.h"
+#include "engine/render_threads.h"
 #include "files/parm_reader.h"
 #include "hw/cpu_id.h"
 #include "platform/console.h"
@@ -109,6 +110,14 @@ int kelmora_main(int argc, char** argv) {
         } else if (!options_done && arg == "--version") {
             con_printf("Kelmora v%s\n", KELMORA_VERSION);
             return 0;
+        } else if (!options_done && (arg == "--threads" || arg.rfind("--threads=", 0) == 0)) {
+            const std::string value = arg == "--threads" ? (n + 1 < argc ? argv[++n] : "") : arg.substr(10);
+            int threads = 0;
+            if (!parse_thread_count(value.c_str(), threads)) {
+                con_printf("--threads needs a whole number from 1 to %d.\n", MAX_RENDER_THREADS);
+                return 1;
+            }
+            set_render_threads(threads);
         } else {
             patterns.push_back(arg);
         }

@@ -1,10 +1,13 @@
 #include "engine/disk_render.h"
 
 #include <cstring>
+#include <vector>
 
 #include "driver/program_state.h"
 #include "driver/system.h"
+#include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
+#include "engine/row_pipeline.h"
 #include "files/pcx_writer.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -38,6 +41,49 @@ void show_progress(int y, int& last_bar) {
     con_printf("%s", back);
 }
 
+// What the workers need of one frame, copied from the state before they start, so
+// that they never read the state the main thread goes on writing.
+struct DiskFrame {
+    EscapeParams params;
+    std::vector<double> re;  // the real part of each column
+    double ymin = 0, ymax = 0;
+    int32_t height = 0;
+};
+
+DiskFrame frame_of_state() {
+    const ProgramState& s = state();
+    DiskFrame f;
+    f.params.limit = s.iterations;
+    f.params.event_horizon = s.event_horizon;
+    f.params.last_color = s.last_color;
+    f.params.julia = s.render_mode == RENDER_MODE_ANIMATE;
+    f.params.julia_re = s.cx;
+    f.params.julia_im = s.cy;
+    const int width = s.scr_width > 0 ? s.scr_width : 0;
+    f.re.resize(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) f.re[static_cast<size_t>(x)] = pixel_real(s.fraxmin, s.fraxmax, x, s.scr_width);
+    f.ymin = s.fraymin;
+    f.ymax = s.fraymax;
+    f.height = s.scr_height;
+    return f;
+}
+
+// Rows first … first + rows − 1 of the frame, one colour byte per pixel.
+void compute_rows(const DiskFrame& f, int first, int rows, unsigned char* out) {
+    constexpr int MOST_ROWS = 64;
+    double im[MOST_ROWS];
+    for (int done = 0; done < rows; done += MOST_ROWS) {
+        const int n = rows - done < MOST_ROWS ? rows - done : MOST_ROWS;
+        for (int r = 0; r < n; ++r) im[r] = pixel_imag(f.ymin, f.ymax, first + done + r, f.height);
+        EscapePoints points;
+        points.re = f.re.data();
+        points.im = im;
+        points.columns = static_cast<int32_t>(f.re.size());
+        points.count = f.re.size() * static_cast<size_t>(n);
+        escape_colours_points(points, f.params, out + f.re.size() * static_cast<size_t>(done));
+    }
+}
+
 }  // namespace
 
 void compute_disk_row(int y, unsigned char* row) {
@@ -60,9 +106,14 @@ void render_scene_disk() {
     con_printf("\r[\n ");
     int last_bar = -1;
     const bool julia = s.render_mode == RENDER_MODE_ANIMATE;
+    const DiskFrame frame = frame_of_state();
+    const int width = static_cast<int>(frame.re.size());
+    RowPipeline rows(s.scr_height, width, [&frame](int first, int count, unsigned char* out) {
+        compute_rows(frame, first, count, out);
+    });
     for (int y = 0; y < s.scr_height; ++y) {
         show_progress(y, last_bar);
-        compute_disk_row(y, s.row_buffer);
+        std::memcpy(s.row_buffer, rows.row(y), static_cast<size_t>(width));
         // The working values as the row leaves them: the row's coordinate and the last c.
         s.scr_y = static_cast<int16_t>(y);
         s.scr_x = s.scr_width;

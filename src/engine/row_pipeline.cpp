@@ -1,0 +1,101 @@
+#include "engine/row_pipeline.h"
+
+#include "engine/thread_pool.h"
+
+namespace {
+
+// A band is the unit of work: enough pixels that handing it out costs little next to
+// computing it, few enough rows that the ring stays small.
+constexpr int BAND_BYTES = 4096;
+constexpr int MAX_BAND_ROWS = 16;
+// Bands each worker may be ahead of the caller, so that a slow band does not leave
+// the others idle.
+constexpr int SLOTS_PER_WORKER = 3;
+
+int band_rows_for(int row_bytes) {
+    if (row_bytes <= 0) return MAX_BAND_ROWS;
+    int rows = (BAND_BYTES + row_bytes - 1) / row_bytes;
+    return rows > MAX_BAND_ROWS ? MAX_BAND_ROWS : rows;
+}
+
+}  // namespace
+
+RowPipeline::RowPipeline(int rows, int row_bytes, ComputeRows compute)
+    : compute_(std::move(compute)),
+      pool_(render_pool()),
+      rows_(rows > 0 ? rows : 0),
+      row_bytes_(row_bytes > 0 ? row_bytes : 0),
+      band_rows_(band_rows_for(row_bytes)) {
+    bands_ = (rows_ + band_rows_ - 1) / band_rows_;
+    const int wanted = pool_ ? SLOTS_PER_WORKER * pool_->workers() + 1 : 1;
+    slots_ = bands_ < wanted ? (bands_ > 0 ? bands_ : 1) : wanted;
+    band_bytes_ = static_cast<size_t>(band_rows_) * static_cast<size_t>(row_bytes_);
+    buffer_.resize(band_bytes_ * static_cast<size_t>(slots_));
+    ready_.assign(static_cast<size_t>(slots_), -1);
+    in_work_.assign(static_cast<size_t>(slots_), false);
+    // A pool busy with another pipeline leaves this one to the calling thread.
+    if (pool_ && (bands_ == 0 || !pool_->try_start([this] { work(); }))) {
+        pool_ = nullptr;
+        slots_ = 1;
+        buffer_.resize(band_bytes_);
+        buffer_.shrink_to_fit();
+    }
+}
+
+RowPipeline::~RowPipeline() {
+    if (!pool_) return;
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        stop_ = true;
+    }
+    slot_free_.notify_all();
+    pool_->wait();
+}
+
+int RowPipeline::rows_in(int band) const {
+    int first = band * band_rows_;
+    return rows_ - first < band_rows_ ? rows_ - first : band_rows_;
+}
+
+void RowPipeline::work() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    for (;;) {
+        // Bands before the one the caller reads are never wanted any more; a band may
+        // go into its slot once the caller is past the slot's earlier band and no
+        // worker still writes it.
+        slot_free_.wait(lock, [this] {
+            if (next_band_ < current_) next_band_ = current_;
+            const int oldest = current_ < 0 ? 0 : current_;
+            return stop_ || next_band_ >= bands_ ||
+                   (next_band_ < oldest + slots_ && !in_work_[static_cast<size_t>(next_band_ % slots_)]);
+        });
+        if (stop_ || next_band_ >= bands_) return;
+        const int band = next_band_++;
+        const size_t slot = static_cast<size_t>(band % slots_);
+        in_work_[slot] = true;
+        ready_[slot] = -1;
+        lock.unlock();
+        compute_(band * band_rows_, rows_in(band), slot_of(band));
+        lock.lock();
+        in_work_[slot] = false;
+        ready_[slot] = band;
+        band_ready_.notify_all();
+        slot_free_.notify_all();
+    }
+}
+
+const unsigned char* RowPipeline::row(int y) {
+    const int band = y / band_rows_;
+    if (band != current_) {
+        if (!pool_) {
+            compute_(band * band_rows_, rows_in(band), slot_of(band));
+        } else {
+            std::unique_lock<std::mutex> lock(mutex_);
+            current_ = band;
+            slot_free_.notify_all();
+            band_ready_.wait(lock, [&] { return ready_[static_cast<size_t>(band % slots_)] == band; });
+        }
+        current_ = band;
+    }
+    return slot_of(band) + static_cast<size_t>(y - band * band_rows_) * static_cast<size_t>(row_bytes_);
+}

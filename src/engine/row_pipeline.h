@@ -1,0 +1,60 @@
+// The renderers' row pipeline: worker threads compute bands of rows ahead of need into
+// a ring of row buffers; the calling thread takes the rows in order and does
+// everything visible itself (progress text, file output, screen writes, key polls).
+// So a render stopped after row y has shown exactly rows 0 … y, as a single thread
+// would, and memory stays at a few bands per worker whatever the picture's height.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <vector>
+
+class ThreadPool;
+
+class RowPipeline {
+public:
+    // Fills `rows` rows from `first_row` on, row_bytes bytes each, at `out`. Called on
+    // the workers (several at once, for different bands); must not touch the program
+    // state.
+    using ComputeRows = std::function<void(int first_row, int rows, unsigned char* out)>;
+
+    // `rows` rows of `row_bytes` bytes; the work starts at once.
+    RowPipeline(int rows, int row_bytes, ComputeRows compute);
+    // Stops the workers; returns once none of them touches a row any more.
+    ~RowPipeline();
+    RowPipeline(const RowPipeline&) = delete;
+    RowPipeline& operator=(const RowPipeline&) = delete;
+
+    // Row y, waited for if need be. Rows are taken in increasing order (rows may be
+    // left out); the pointer stays valid until the next call.
+    const unsigned char* row(int y);
+
+    int band_rows() const { return band_rows_; }
+    // Row buffers held: slots × band_rows × row_bytes bytes.
+    int slots() const { return slots_; }
+
+private:
+    void work();
+    int rows_in(int band) const;
+    unsigned char* slot_of(int band) { return buffer_.data() + static_cast<size_t>(band % slots_) * band_bytes_; }
+
+    ComputeRows compute_;
+    ThreadPool* pool_;
+    int rows_;
+    int row_bytes_;
+    int band_rows_;
+    int bands_;
+    int slots_;
+    size_t band_bytes_;
+    std::vector<unsigned char> buffer_;
+
+    std::mutex mutex_;
+    std::condition_variable band_ready_;
+    std::condition_variable slot_free_;
+    std::vector<int> ready_;     // the band each slot holds, −1 while empty or in work
+    std::vector<bool> in_work_;  // a worker is writing the slot
+    int next_band_ = 0;       // the next band a worker takes
+    int current_ = -1;        // the band the caller reads; earlier slots are free
+    bool stop_ = false;
+};

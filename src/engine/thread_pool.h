@@ -1,0 +1,47 @@
+// Worker threads that live as long as the process and run one job at a time: every
+// worker calls the job's function once, and the job hands out its own work.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+class ThreadPool {
+public:
+    explicit ThreadPool(int workers);
+    ~ThreadPool();
+    ThreadPool(const ThreadPool&) = delete;
+    ThreadPool& operator=(const ThreadPool&) = delete;
+
+    int workers() const { return static_cast<int>(threads_.size()); }
+
+    // Starts `work` on every worker and returns at once; false (and nothing started)
+    // while an earlier job has not been waited for.
+    bool try_start(std::function<void()> work);
+    // Returns once every worker has come back from the job's function.
+    void wait();
+    // No job started and not yet waited for.
+    bool idle();
+
+private:
+    void worker_loop();
+
+    std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::condition_variable job_ready_;
+    std::condition_variable job_done_;
+    std::function<void()> job_;
+    uint64_t generation_ = 0;
+    int running_ = 0;
+    bool busy_ = false;  // started and not yet waited for
+    bool quit_ = false;
+};
+
+// The renderers' pool: render_threads() workers, or none (nullptr) when one thread is
+// set, for then the calling thread computes alone. Made at first use and kept for
+// the process; made again when the setting has changed since, unless a job still
+// runs on it.
+ThreadPool* render_pool();

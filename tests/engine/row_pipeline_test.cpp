@@ -1,0 +1,153 @@
+// The row pipeline with one and with several threads: rows arrive whole and in order,
+// every band is computed once, the ring stays small, and stopping early waits for the
+// workers.
+#include "engine/row_pipeline.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <vector>
+
+#include "engine/render_threads.h"
+#include "engine/thread_pool.h"
+
+namespace {
+
+// Row y's bytes: (y * 7 + x) mod 251, so a row in the wrong place shows.
+unsigned char expected_byte(int y, int x) { return static_cast<unsigned char>((y * 7 + x) % 251); }
+
+struct Recorder {
+    std::mutex mutex;
+    std::vector<int> first_rows;  // one entry per band computed
+    std::set<std::thread::id> threads;
+    std::atomic<int> busy{0};
+    std::atomic<int> most_busy{0};
+
+    RowPipeline::ComputeRows compute(int row_bytes) {
+        return [this, row_bytes](int first, int rows, unsigned char* out) {
+            int now = ++busy;
+            for (int seen = most_busy; now > seen && !most_busy.compare_exchange_weak(seen, now);) {
+            }
+            for (int r = 0; r < rows; ++r)
+                for (int x = 0; x < row_bytes; ++x) out[r * row_bytes + x] = expected_byte(first + r, x);
+            {
+                std::lock_guard<std::mutex> lock(mutex);
+                first_rows.push_back(first);
+                threads.insert(std::this_thread::get_id());
+            }
+            --busy;
+        };
+    }
+};
+
+class RowPipelineTest : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override { set_render_threads(GetParam()); }
+    void TearDown() override { set_render_threads(0); }
+};
+
+TEST_P(RowPipelineTest, EveryRowArrivesWholeAndInOrder) {
+    const int rows = 97, row_bytes = 301;
+    Recorder rec;
+    {
+        RowPipeline pipeline(rows, row_bytes, rec.compute(row_bytes));
+        for (int y = 0; y < rows; ++y) {
+            const unsigned char* row = pipeline.row(y);
+            for (int x = 0; x < row_bytes; ++x) ASSERT_EQ(row[x], expected_byte(y, x)) << "row " << y << " x " << x;
+        }
+        EXPECT_LE(pipeline.slots(), 3 * GetParam() + 1);
+    }
+    // Each band exactly once.
+    std::multiset<int> firsts(rec.first_rows.begin(), rec.first_rows.end());
+    const int band = (4096 + row_bytes - 1) / row_bytes;
+    for (int first = 0; first < rows; first += band) EXPECT_EQ(firsts.count(first), 1u) << first;
+    EXPECT_EQ(firsts.size(), static_cast<size_t>((rows + band - 1) / band));
+}
+
+TEST_P(RowPipelineTest, OneThreadComputesOnTheCallerAndMoreUseTheWorkers) {
+    Recorder rec;
+    {
+        RowPipeline pipeline(200, 4096, rec.compute(4096));
+        for (int y = 0; y < 200; ++y) pipeline.row(y);
+    }
+    if (GetParam() == 1) {
+        EXPECT_EQ(rec.threads, std::set<std::thread::id>{std::this_thread::get_id()});
+    } else {
+        EXPECT_EQ(rec.threads.count(std::this_thread::get_id()), 0u);
+        EXPECT_LE(rec.most_busy.load(), GetParam());
+    }
+}
+
+TEST_P(RowPipelineTest, StoppingEarlyLeavesTheRestUncomputedAndWaitsForTheWorkers) {
+    const int rows = 5000, row_bytes = 4096;  // one row a band
+    Recorder rec;
+    int slots = 0;
+    {
+        RowPipeline pipeline(rows, row_bytes, rec.compute(row_bytes));
+        slots = pipeline.slots();
+        for (int y = 0; y <= 10; ++y) ASSERT_EQ(pipeline.row(y)[5], expected_byte(y, 5));
+    }
+    // After the pipeline is gone no worker is inside its compute function, and none
+    // ran further ahead than the ring allows.
+    EXPECT_EQ(rec.busy.load(), 0);
+    for (int first : rec.first_rows) EXPECT_LT(first, 10 + slots) << first;
+    EXPECT_LE(rec.first_rows.size(), static_cast<size_t>(11 + slots));
+}
+
+TEST_P(RowPipelineTest, RowsLeftOutAreSkippedNotWaitedFor) {
+    const int rows = 3000, row_bytes = 4096;
+    Recorder rec;
+    {
+        RowPipeline pipeline(rows, row_bytes, rec.compute(row_bytes));
+        for (int y : {0, 1, 5, 200, 201, 1999, 2999}) {
+            const unsigned char* row = pipeline.row(y);
+            for (int x = 0; x < row_bytes; x += 97) ASSERT_EQ(row[x], expected_byte(y, x)) << "row " << y;
+        }
+    }
+    EXPECT_LT(rec.first_rows.size(), 1000u);
+}
+
+TEST_P(RowPipelineTest, NoRowsComputesNothing) {
+    Recorder rec;
+    { RowPipeline pipeline(0, 640, rec.compute(640)); }
+    EXPECT_TRUE(rec.first_rows.empty());
+}
+
+TEST_P(RowPipelineTest, WideRowsAreBandsOfOneRowNarrowOnesOfSeveral) {
+    Recorder rec;
+    RowPipeline wide(3, 20000, rec.compute(20000));
+    EXPECT_EQ(wide.band_rows(), 1);
+    RowPipeline narrow(3, 16, rec.compute(16));
+    EXPECT_EQ(narrow.band_rows(), 16);
+    EXPECT_EQ(narrow.row(2)[3], expected_byte(2, 3));
+    EXPECT_EQ(wide.row(2)[19999], expected_byte(2, 19999));
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, RowPipelineTest, ::testing::Values(1, 2, 5));
+
+TEST(RenderPool, FollowsTheThreadSetting) {
+    set_render_threads(1);
+    EXPECT_EQ(render_pool(), nullptr);
+    set_render_threads(4);
+    ASSERT_NE(render_pool(), nullptr);
+    EXPECT_EQ(render_pool()->workers(), 4);
+    set_render_threads(2);
+    EXPECT_EQ(render_pool()->workers(), 2);
+    set_render_threads(0);
+}
+
+TEST(RenderPool, RunsAJobOnEveryWorker) {
+    ThreadPool pool(3);
+    std::atomic<int> calls{0};
+    for (int round = 0; round < 5; ++round) {
+        ASSERT_TRUE(pool.try_start([&] { ++calls; }));
+        EXPECT_FALSE(pool.try_start([&] { calls += 100; }));
+        pool.wait();
+    }
+    EXPECT_EQ(calls.load(), 15);
+}
+
+}  // namespace
