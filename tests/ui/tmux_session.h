@@ -61,8 +61,13 @@ public:
                              "echo '[pane done]'; sleep 600";
         tmux("-f " + shell_quote(dir_ + "/tmux.conf") + " new-session -d -s k -x " + std::to_string(columns) +
              " -y " + std::to_string(rows) + " -c " + shell_quote(dir_) + " " + shell_quote(script));
+        socket_path_ = query("#{socket_path}");
     }
-    ~TmuxSession() { tmux("kill-server"); }
+    // The server goes, and with it the socket it leaves behind.
+    ~TmuxSession() {
+        tmux("kill-server");
+        if (!socket_path_.empty()) unlink(socket_path_.c_str());
+    }
     TmuxSession(const TmuxSession&) = delete;
     TmuxSession& operator=(const TmuxSession&) = delete;
 
@@ -119,4 +124,5 @@ private:
     }
     std::string dir_;
     std::string socket_;
+    std::string socket_path_;
 };
