@@ -1,5 +1,5 @@
 // The program's entry: processor check, banner, then the batch of parameter files
-// named on the command line (or, without one, the usage text).
+// named on the command line, or without one the menus.
 #pragma once
 
 #include <cstdint>
