@@ -288,6 +288,7 @@ TEST_F(Explorer, TheBoxNeverLeavesMarksInEitherFamily) {
             for (int x = 40; x < 120; ++x) after.push_back(display_get_pixel(x, y));
         EXPECT_EQ(after, before) << "family " << s.video_type;
         shutdown_system();
+        free_razurev_mem();
         HeadlessScreen::SetUp();
         init_global_variables();
     }
