@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "display/display_ops.h"
 #include "driver/program_state.h"
+#include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
+#include "engine/row_pipeline.h"
 #include "platform/keyboard.h"
 #include "platform/vga_dac.h"
 
@@ -26,21 +29,65 @@ struct PassCounts {
 };
 
 // One pass at limit L over the pixels still at colour 0; false when a key stopped it.
+// The pixels a pass computes are known when it starts (it only changes pixels it
+// computes), so the workers can run rows ahead while this thread writes the finished
+// rows to the screen in order and polls the keyboard after each, as a single thread would.
 bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& counts) {
     ProgramState& s = state();
+    const int rows = height - first_row;
+    if (rows <= 0 || width <= 0) return true;
+    std::vector<unsigned char> todo(static_cast<size_t>(rows) * static_cast<size_t>(width));
+    for (int y = first_row; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            todo[static_cast<size_t>(y - first_row) * width + x] = display_get_pixel(x, y) == 0;
+
     const double plane_width = width;
     const double plane_height = static_cast<float>(s.scr_height / s.SCALE_FACTOR);
+    std::vector<double> re(static_cast<size_t>(width)), im(static_cast<size_t>(rows));
+    for (int x = 0; x < width; ++x) re[static_cast<size_t>(x)] = pixel_real(s.fraxmin, s.fraxmax, x, plane_width);
+    for (int y = first_row; y < height; ++y)
+        im[static_cast<size_t>(y - first_row)] = pixel_imag(s.fraymin, s.fraymax, y, plane_height);
+    EscapeParams params;
+    params.limit = limit;
+    params.event_horizon = s.event_horizon;
+    params.last_color = s.last_color;
+
+    // Workers see only these copies, never the program state.
+    auto compute = [&todo, &re, &im, params, width](int first, int count, unsigned char* out) {
+        std::vector<double> point_re, point_im;
+        std::vector<unsigned char> colours;
+        for (int r = first; r < first + count; ++r) {
+            const unsigned char* wanted = todo.data() + static_cast<size_t>(r) * width;
+            point_re.clear();
+            point_im.clear();
+            for (int x = 0; x < width; ++x)
+                if (wanted[x]) {
+                    point_re.push_back(re[static_cast<size_t>(x)]);
+                    point_im.push_back(im[static_cast<size_t>(r)]);
+                }
+            colours.resize(point_re.size());
+            EscapePoints points;
+            points.re = point_re.data();
+            points.im = point_im.data();
+            points.count = point_re.size();
+            if (points.count) escape_colours_points(points, params, colours.data());
+            unsigned char* row = out + static_cast<size_t>(r - first) * width;
+            size_t next = 0;
+            for (int x = 0; x < width; ++x) row[x] = wanted[x] ? colours[next++] : 0;
+        }
+    };
+    RowPipeline pipeline(rows, width, compute);
+
     for (int y = first_row; y < height; ++y) {
-        const double ci = pixel_imag(s.fraymin, s.fraymax, y, plane_height);
+        const unsigned char* wanted = todo.data() + static_cast<size_t>(y - first_row) * width;
+        const unsigned char* colours = pipeline.row(y - first_row);
         for (int x = 0; x < width; ++x) {
-            if (display_get_pixel(x, y) != 0) continue;
+            if (!wanted[x]) continue;
             ++counts.tried;
-            const double cr = pixel_real(s.fraxmin, s.fraxmax, x, plane_width);
-            int16_t colour = escape_colour(escape_steps(cr, ci, cr, ci, limit, s.event_horizon), limit, s.last_color);
-            if (colour != 0) ++counts.successes;
-            display_put_pixel(x, y, colour);
-            s.cx = cr;
-            s.cy = ci;
+            if (colours[x] != 0) ++counts.successes;
+            display_put_pixel(x, y, colours[x]);
+            s.cx = re[static_cast<size_t>(x)];
+            s.cy = im[static_cast<size_t>(y - first_row)];
             s.scr_x = static_cast<int16_t>(x);
             s.scr_y = static_cast<int16_t>(y);
         }
