@@ -17,6 +17,7 @@ using V = __m256d;
 using M = __m256d;
 
 inline V vload(const double* p) { return _mm256_load_pd(p); }
+inline V vloadu(const double* p) { return _mm256_loadu_pd(p); }
 inline void vstore(double* p, V a) { _mm256_store_pd(p, a); }
 inline V vset1(double d) { return _mm256_set1_pd(d); }
 inline V vadd(V a, V b) { return _mm256_add_pd(a, b); }

@@ -16,6 +16,7 @@ struct M {
 };
 
 inline V vload(const double* p) { return V{{p[0], p[1], p[2], p[3]}}; }
+inline V vloadu(const double* p) { return vload(p); }
 inline void vstore(double* p, V a) {
     for (int l = 0; l < 4; ++l) p[l] = a.v[l];
 }
