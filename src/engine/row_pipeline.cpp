@@ -89,13 +89,13 @@ const unsigned char* RowPipeline::row(int y) {
     if (band != current_) {
         if (!pool_) {
             compute_(band * band_rows_, rows_in(band), slot_of(band));
+            current_ = band;
         } else {
             std::unique_lock<std::mutex> lock(mutex_);
             current_ = band;
             slot_free_.notify_all();
             band_ready_.wait(lock, [&] { return ready_[static_cast<size_t>(band % slots_)] == band; });
         }
-        current_ = band;
     }
     return slot_of(band) + static_cast<size_t>(y - band * band_rows_) * static_cast<size_t>(row_bytes_);
 }

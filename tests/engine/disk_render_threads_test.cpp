@@ -63,18 +63,24 @@ protected:
         timer_use_virtual(true);
     }
     void TearDown() override {
-        ProgramState& s = state();
-        delete[] s.row_buffer;
-        s.row_buffer = nullptr;
-        if (s.disk) std::fclose(s.disk);
-        s.disk = nullptr;
+        release();
         kb_set_pump(nullptr);
         kb_clear();
         timer_use_virtual(false);
         set_render_threads(0);
     }
 
+    // The row buffer and file of the last frame; a fresh state would forget them.
+    void release() {
+        ProgramState& s = state();
+        delete[] s.row_buffer;
+        s.row_buffer = nullptr;
+        if (s.disk) std::fclose(s.disk);
+        s.disk = nullptr;
+    }
+
     void set_up_state(const Picture& p) {
+        release();
         fresh_program_state();
         init_global_variables();
         ProgramState& s = state();
@@ -89,9 +95,7 @@ protected:
         s.event_horizon = p.horizon;
         s.cx = p.cx;
         s.cy = p.cy;
-        delete[] s.row_buffer;
         s.row_buffer = new unsigned char[static_cast<size_t>(p.width) + 4];
-        if (s.disk) std::fclose(s.disk);
         s.disk = std::tmpfile();
     }
 
