@@ -194,6 +194,27 @@ TEST(DiskRenderThreadsProgram, ThreadSettingsGiveTheSameFiles) {
     }
 }
 
+// A frame that lasts seconds on four threads, wide rows inside the set. Ctrl-C stops it
+// at once with workers busy ahead of the rows written, and the file holds whole rows.
+TEST(DiskRenderThreadsProgram, CtrlCWhileWorkersRunAheadClosesTheFrame) {
+    TempDir dir;
+    write_file(dir.file("slow.par"), "mode: disk\nfile: slow.pcx\nwidth: 8000\nheight: 8000\niterations: 2000\n"
+                                     "x1: -0.1\nx2: 0.1\ny1: -0.1\ny2: 0.1\n");
+    std::string command = "cd " + dir.path() + " && (" KELMORA_BINARY " --threads 4 slow.par < /dev/null > out.txt 2>&1 & "
+                          "pid=$!; sleep 1; kill -INT $pid; start=$(date +%s%N); wait $pid; echo $? > rc.txt; "
+                          "echo $(( ($(date +%s%N) - start) / 1000000 )) > ms.txt)";
+    ASSERT_EQ(std::system(command.c_str()), 0);
+    EXPECT_EQ(read_file(dir.file("rc.txt")), "130\n");
+    EXPECT_LT(std::stoi(read_file(dir.file("ms.txt"))), 2000) << "the workers held up the exit";
+    const std::string out = read_file(dir.file("out.txt"));
+    EXPECT_NE(out.find(std::string(61, '-') + "\nOuch.\n"), std::string::npos) << out.substr(0, 400);
+    PcxImage image = read_pcx(dir.file("slow.pcx"));
+    ASSERT_TRUE(image.valid);
+    EXPECT_GT(image.rows_present, 0);
+    EXPECT_LT(image.rows_present, 8000);
+    for (unsigned char p : image.pixels) ASSERT_EQ(p, 0);  // all inside the set
+}
+
 TEST(DiskRenderThreadsProgram, BadThreadCountsAreRefused) {
     TempDir dir;
     write_file(dir.file("disk.par"), "mode: disk\nfile: d.pcx\nwidth: 8\nheight: 4\n");
