@@ -7,9 +7,15 @@
 #include "engine/escape_kernel_paths.h"
 #include "engine/escape_time.h"
 
+#include <immintrin.h>
+
+// Only the functions of this file are built for AVX2; the run-time check picks them.
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#else
 #pragma GCC push_options
 #pragma GCC target("avx2")
-#include <immintrin.h>
+#endif
 
 namespace {
 
@@ -48,4 +54,8 @@ void escape_points_avx2(const EscapePoints& points, const EscapeParams& params, 
     escape_points_lanes(points, params, steps, colours);
 }
 
+#if defined(__clang__)
+#pragma clang attribute pop
+#else
 #pragma GCC pop_options
+#endif
