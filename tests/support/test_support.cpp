@@ -36,8 +36,12 @@ std::string read_file(const std::string& path) {
 
 bool file_exists(const std::string& path) { return std::filesystem::exists(path); }
 
-ProgramRun run_kelmora(const std::vector<std::string>& args, const std::string& directory,
-                       const std::string& input) {
+namespace {
+
+// Forks the binary with its standard input from a file; a null `env` keeps this
+// process's environment with the headless screen chosen.
+ProgramRun run_binary(const std::vector<std::string>& args, const std::string& directory, const std::string& input,
+                      const std::vector<std::string>* env) {
     TempDir scratch;
     std::string input_path = scratch.file("stdin");
     std::string output_path = scratch.file("stdout");
@@ -55,8 +59,15 @@ ProgramRun run_kelmora(const std::vector<std::string>& args, const std::string& 
         argv.push_back(const_cast<char*>(KELMORA_BINARY));
         for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
         argv.push_back(nullptr);
-        setenv("KELMORA_VIDEO", "headless", 1);
-        execv(KELMORA_BINARY, argv.data());
+        if (!env) {
+            setenv("KELMORA_VIDEO", "headless", 1);
+            execv(KELMORA_BINARY, argv.data());
+        } else {
+            std::vector<char*> envp;
+            for (const std::string& e : *env) envp.push_back(const_cast<char*>(e.c_str()));
+            envp.push_back(nullptr);
+            execve(KELMORA_BINARY, argv.data(), envp.data());
+        }
         _exit(127);
     }
     int status = 0;
@@ -65,6 +76,18 @@ ProgramRun run_kelmora(const std::vector<std::string>& args, const std::string& 
     run.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     run.output = read_file(output_path);
     return run;
+}
+
+}  // namespace
+
+ProgramRun run_kelmora(const std::vector<std::string>& args, const std::string& directory,
+                       const std::string& input) {
+    return run_binary(args, directory, input, nullptr);
+}
+
+ProgramRun run_kelmora_with_environment(const std::vector<std::string>& args, const std::string& directory,
+                                        const std::vector<std::string>& env, const std::string& input) {
+    return run_binary(args, directory, input, &env);
 }
 
 ScopedCwd::ScopedCwd(const std::string& dir) : old_(std::filesystem::current_path().string()) {

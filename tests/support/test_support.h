@@ -29,9 +29,14 @@ struct ProgramRun {
 };
 
 // Runs the kelmora binary in `directory` with `args`; `input` is its whole standard
-// input (at its end after that).
+// input (at its end after that). The headless screen is chosen for it.
 ProgramRun run_kelmora(const std::vector<std::string>& args, const std::string& directory,
                        const std::string& input = "");
+
+// The same with exactly the environment `env` ("NAME=value" entries), so that the
+// screen is whatever it and the desktop give.
+ProgramRun run_kelmora_with_environment(const std::vector<std::string>& args, const std::string& directory,
+                                        const std::vector<std::string>& env, const std::string& input = "");
 
 // Makes the current directory `dir` for the life of the object.
 class ScopedCwd {
