@@ -1,9 +1,10 @@
 // Speed of the escape-time kernel and of the row pipeline, each figure with its ratio
 // to the plain scalar loop (escape_steps point by point) measured in the same run.
 //
-//   kernel/<view>/<path>    one core: G iter/s and x_scalar, the speed-up on that view
-//   frame/<view>/threads:N  a whole frame through the row pipeline on N threads:
-//                           x_1thread and per_thread = x_1thread / N
+//   kernel/<view>/<path>    one core: G iter/s, and x_scalar, the speed-up over the
+//                           scalar loop on that view (x_scalar_best: best runs compared)
+//   frame/<view>/threads:N  a whole frame through the row pipeline on N threads, best
+//                           of five: x_1thread, per_thread = x_1thread / N, x_scalar
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -153,28 +154,30 @@ double time_frame(const View& v, int threads) {
     return seconds_since(start);
 }
 
+// The best of a few frames on one thread: the machine's other work only ever slows a
+// run down, so the best runs are the ones to compare.
 double one_thread_seconds(const View& v) {
     static std::map<std::string, double> known;
     auto it = known.find(v.name);
     if (it != known.end()) return it->second;
     double best = 1e30;
-    for (int n = 0; n < 2; ++n) best = std::min(best, time_frame(v, 1));
+    for (int n = 0; n < 3; ++n) best = std::min(best, time_frame(v, 1));
     return known[v.name] = best;
 }
 
 void frame_benchmark(benchmark::State& state, const View& v) {
     const int threads = static_cast<int>(state.range(0));
-    double total = 0;
+    double best = 1e30;
     for (auto _ : state) {
         double t = time_frame(v, threads);
         state.SetIterationTime(t);
-        total += t;
+        best = std::min(best, t);
     }
-    const double mean = total / static_cast<double>(state.iterations());
-    const double speedup = one_thread_seconds(v) / mean;
+    const double speedup = one_thread_seconds(v) / best;
+    state.counters["best_ms"] = best * 1e3;
     state.counters["x_1thread"] = speedup;
     state.counters["per_thread"] = speedup / threads;
-    state.counters["x_scalar"] = scalar_seconds(v, 1) / mean;
+    state.counters["x_scalar"] = scalar_seconds(v, 1) / best;
 }
 
 void register_all() {
@@ -194,7 +197,7 @@ void register_all() {
                       ->UseManualTime()
                       ->Unit(benchmark::kMillisecond)
                       ->ArgName("threads")
-                      ->Iterations(3);
+                      ->Iterations(5);
         for (int t : std::set<int>{1, std::min(2, cores), cores}) b->Arg(t);
     }
 }
