@@ -79,8 +79,8 @@ void RowPipeline::work() {
         lock.lock();
         in_work_[slot] = false;
         ready_[slot] = band;
-        band_ready_.notify_all();
-        slot_free_.notify_all();
+        band_ready_.notify_one();  // only the caller waits for bands
+        slot_free_.notify_one();   // a worker may have waited for this slot's writer
     }
 }
 
@@ -92,8 +92,14 @@ const unsigned char* RowPipeline::row(int y) {
             current_ = band;
         } else {
             std::unique_lock<std::mutex> lock(mutex_);
+            // Moving on by one band frees one slot: one worker is enough to wake
+            // (waking them all for it costs more than the band on fast pictures).
+            const bool one_slot = band == current_ + 1;
             current_ = band;
-            slot_free_.notify_all();
+            if (one_slot)
+                slot_free_.notify_one();
+            else
+                slot_free_.notify_all();
             band_ready_.wait(lock, [&] { return ready_[static_cast<size_t>(band % slots_)] == band; });
         }
     }
