@@ -5,5 +5,7 @@
 void render_scene_disk();
 
 // The colour indices of row y of the current window into `row` (scr_width bytes):
-// the Mandelbrot set, or for an animate run the Julia set of (cx, cy).
+// the Mandelbrot set, or for an animate run the Julia set of (cx, cy). This is the
+// plain loop, escape_steps pixel by pixel, that the renderer's fast rows (the vector
+// kernel on the row pipeline) must equal byte for byte.
 void compute_disk_row(int y, unsigned char* row);
