@@ -47,7 +47,7 @@ void release(Pending& p) {
 FILE* atomic_open(const std::string& target) {
     static bool hook_added = false;
     if (!hook_added) {
-        sys_add_exit_hook(remove_all_pending);
+        sys_add_signal_safe_exit_hook(remove_all_pending);
         hook_added = true;
     }
     Pending* p = slot_of(nullptr);

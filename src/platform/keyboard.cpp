@@ -75,7 +75,7 @@ void kb_console_begin() {
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
     g_raw = true;
     if (!hook_added) {
-        sys_add_exit_hook(restore_terminal);
+        sys_add_signal_safe_exit_hook(restore_terminal);
         hook_added = true;
     }
 }

@@ -6,13 +6,15 @@
 // Ends the program: flushes the console, restores the terminal, exits with `code`.
 [[noreturn]] void sys_exit(int code);
 
-// Something to undo on every way out (raw terminal mode, a window). Hooks also run when
-// SIGTERM or SIGHUP ends the program, so they must only make async-signal-safe calls
-// or be harmless when interrupted half-way.
+// Something to undo on every way out (raw terminal mode, a window), run at exit.
 using ExitHook = void (*)();
 void sys_add_exit_hook(ExitHook hook);
 
-// SIGTERM and SIGHUP: run the exit hooks, then end as the signal would have.
+// The same for a hook that makes only async-signal-safe calls (write, tcsetattr,
+// unlink): it also runs when SIGTERM or SIGHUP ends the program.
+void sys_add_signal_safe_exit_hook(ExitHook hook);
+
+// SIGTERM and SIGHUP: run the signal-safe exit hooks, then end as the signal would have.
 void sys_install_termination_handlers();
 
 // Installs the program's Ctrl-Break handler: non-zero result lets the program go on,

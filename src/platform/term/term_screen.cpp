@@ -313,7 +313,7 @@ bool term_screen_begin(std::string& why) {
         prepare_leave_sequence();
         static bool hook_added = false;
         if (!hook_added) {
-            sys_add_exit_hook(restore_terminal_at_exit);
+            sys_add_signal_safe_exit_hook(restore_terminal_at_exit);
             hook_added = true;
         }
     } else {
