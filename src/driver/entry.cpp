@@ -25,11 +25,13 @@ void print_usage() {
     con_printf(
         "Usage: kelmora [OPTION]... [PATTERN]...\n"
         "Render every parameter file matching each PATTERN in turn (a wildcard such as\n"
-        "'examples/*.par'; quote it to let Kelmora walk it in name order).\n"
+        "'examples/*.par'; quote it to let Kelmora walk it in name order). Without a\n"
+        "PATTERN, the menus start in the terminal.\n"
         "\n"
-        "  --help     show this text and exit\n"
-        "  --version  show the version and exit\n"
-        "  --         end of options: every later argument is a pattern\n"
+        "  --help       show this text and exit\n"
+        "  --version    show the version and exit\n"
+        "  --threads N  compute with N threads (1-256; also KELMORA_THREADS)\n"
+        "  --           end of options: every later argument is a pattern\n"
         "\n"
         "Exit codes: 0 done, 1 no matching file, a faulty file or a failed render,\n"
         "3 processor too old, 130 stopped by Ctrl-C.\n");
