@@ -20,45 +20,24 @@
 #include "files/parm_reader.h"
 #include "palette/palette_files.h"
 #include "platform/text_file.h"
-#include "platform/headless_fixture.h"
 #include "platform/mode_x_kit.h"
 #include "support/test_support.h"
 #include "viewer/key_commands.h"
+#include "viewer/render_fixture.h"
 #include "viewer/viewer_loop.h"
 
 namespace {
 
 constexpr uint8_t ESC = 27;
 
-class Explorer : public HeadlessScreen {
+class Explorer : public RenderScreen {
 protected:
-    void SetUp() override {
-        HeadlessScreen::SetUp();
-        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
-        init_global_variables();
-        pass_start_limit = 0;
-    }
-    void TearDown() override {
-        if (screen_mode().graphics) shutdown_system();
-        free_razurev_mem();
-        cwd_.reset();
-        HeadlessScreen::TearDown();
-    }
     // A screen render of width × height as a parameter file would ask for it.
-    void ask_for(int16_t width, int16_t height) {
-        ProgramState& s = state();
-        s.render_mode = 0;
-        s.scr_width = width;
-        s.scr_height = height;
-        s.resolution_declared = 1;
-        ASSERT_EQ(set_resolution(), 1);
-    }
+    void ask_for(int16_t width, int16_t height) { ask_for_render(0, width, height); }
     void start() {
         capture_output([] { init_system(); });
     }
     std::string log() { return read_file("render.log"); }
-    TempDir dir_;
-    std::unique_ptr<ScopedCwd> cwd_;
 };
 
 // What the passes must leave, worked out pixel by pixel on a plain array.

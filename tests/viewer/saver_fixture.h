@@ -18,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "support/test_support.h"
 #include "viewer/key_commands.h"
+#include "viewer/render_fixture.h"
 
 // What the saver loop did by the time of one pass's keyboard test.
 struct SaverPass {
@@ -45,32 +46,19 @@ inline void saver_watching_pump(bool wait) {
 
 inline bool same_colour(DacColour a, DacColour b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
 
-class SaverScreen : public HeadlessScreen {
+class SaverScreen : public RenderScreen {
 protected:
     void SetUp() override {
-        HeadlessScreen::SetUp();
-        cwd_ = std::make_unique<ScopedCwd>(dir_.path());
-        init_global_variables();
-        pass_start_limit = 0;
+        RenderScreen::SetUp();
         set_password_check(nullptr);  // each render must put the lock in place itself
     }
     void TearDown() override {
         saver_pass_watcher() = nullptr;
         saver_inner_pump() = nullptr;
-        if (screen_mode().graphics) shutdown_system();
-        free_razurev_mem();
-        cwd_.reset();
-        HeadlessScreen::TearDown();
+        RenderScreen::TearDown();
     }
     // A saver render of width × height as a parameter file would ask for it.
-    void ask_for(int16_t width, int16_t height) {
-        ProgramState& s = state();
-        s.render_mode = 4;
-        s.scr_width = width;
-        s.scr_height = height;
-        s.resolution_declared = 1;
-        ASSERT_EQ(set_resolution(), 1);
-    }
+    void ask_for(int16_t width, int16_t height) { ask_for_render(4, width, height); }
     // Pictures instead of a computed picture, as a "loadpic" line leaves the state.
     void show_pictures(const char* pattern) {
         ProgramState& s = state();
@@ -148,7 +136,5 @@ protected:
         }
     }
 
-    TempDir dir_;
-    std::unique_ptr<ScopedCwd> cwd_;
     std::string output_;
 };
