@@ -33,6 +33,9 @@ const Window WINDOWS[] = {
     {"seahorse valley", -0.75, -0.74, 0.1, 0.11, 37, 29, 4.0},
     {"inside the cardioid", -0.3, 0.1, -0.2, 0.2, 9, 7, 4.0},
     {"antenna tip near -2", -2.00001, -1.99999, -1e-5, 1e-5, 31, 11, 4.0},
+    // Survivors on both sides of the |c| margin within one group of lanes: some run in
+    // lanes, the others go to the reference, each to its own output.
+    {"survivors either side of the |c| margin", -1.99999999 - 4e-8, -1.99999999 + 4e-8, -3e-8, 3e-8, 29, 7, 4.0},
     {"|c| beyond 2", 1.9, 3.5, 1.5, 3.0, 41, 13, 4.0},
     {"|c| beyond 2, horizon 100", -3.0, 3.0, -3.0, 3.0, 43, 31, 100.0},
     {"horizon 0", -2.0, 1.0, -1.5, 1.5, 33, 21, 0.0},
