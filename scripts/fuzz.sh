@@ -2,7 +2,7 @@
 # Builds the fuzz targets with clang (libFuzzer, address and undefined-behaviour
 # sanitizers) and runs each for SECONDS (default 60) from its seed corpus in
 # tests/data/fuzz/. A crashing input is copied next to the seeds and the run fails.
-#   usage: scripts/fuzz.sh [SECONDS]
+#   usage: [KELMORA_FUZZ_TARGETS="parm_reader …"] scripts/fuzz.sh [SECONDS]
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
