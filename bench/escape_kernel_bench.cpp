@@ -44,23 +44,8 @@ const View FRAME_VIEWS[] = {
     {"boundary_2000x2000_L1000", -0.75, -0.74, 0.1, 0.11, 2000, 2000, 1000},
 };
 
-struct Grid {
-    std::vector<double> re, im;
-    EscapePoints points() const {
-        EscapePoints p;
-        p.re = re.data();
-        p.im = im.data();
-        p.columns = static_cast<int32_t>(re.size());
-        p.count = re.size() * im.size();
-        return p;
-    }
-};
-
-Grid grid_of(const View& v) {
-    Grid g;
-    for (int x = 0; x < v.width; ++x) g.re.push_back(pixel_real(v.xmin, v.xmax, x, v.width));
-    for (int y = 0; y < v.height; ++y) g.im.push_back(pixel_imag(v.ymin, v.ymax, y, v.height));
-    return g;
+WindowGrid grid_of(const View& v) {
+    return window_grid(v.xmin, v.xmax, v.ymin, v.ymax, v.width, v.height);
 }
 
 EscapeParams params_of(const View& v) {
@@ -75,8 +60,8 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 double time_kernel(const View& v, KernelPath path, std::vector<unsigned char>& out) {
-    static std::map<std::string, Grid> grids;
-    Grid& g = grids[v.name];
+    static std::map<std::string, WindowGrid> grids;
+    WindowGrid& g = grids[v.name];
     if (g.re.empty()) g = grid_of(v);
     out.resize(g.re.size() * g.im.size());
     auto start = std::chrono::steady_clock::now();
@@ -100,7 +85,7 @@ long long iterations_of(const View& v) {
     static std::map<std::string, long long> known;
     auto it = known.find(v.name);
     if (it != known.end()) return it->second;
-    Grid g = grid_of(v);
+    WindowGrid g = grid_of(v);
     std::vector<int32_t> steps(g.re.size() * g.im.size());
     escape_steps_points(g.points(), params_of(v), steps.data(), best_kernel_path());
     long long total = 0;
@@ -131,8 +116,8 @@ void kernel_benchmark(benchmark::State& state, const View& v, KernelPath path) {
 // A frame as the disk renderer computes it: bands of rows through the pipeline, the
 // calling thread taking every row in order.
 double time_frame(const View& v, int threads) {
-    static std::map<std::string, Grid> grids;
-    Grid& g = grids[v.name];
+    static std::map<std::string, WindowGrid> grids;
+    WindowGrid& g = grids[v.name];
     if (g.re.empty()) g = grid_of(v);
     set_render_threads(threads);
     const EscapeParams params = params_of(v);

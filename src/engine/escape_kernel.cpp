@@ -75,3 +75,19 @@ void escape_colours_points(const EscapePoints& points, const EscapeParams& param
                            KernelPath path) {
     escape_points(points, params, nullptr, colours, path);
 }
+
+EscapePoints WindowGrid::points() const {
+    EscapePoints p;
+    p.re = re.data();
+    p.im = im.data();
+    p.columns = static_cast<int32_t>(re.size());
+    p.count = re.size() * im.size();
+    return p;
+}
+
+WindowGrid window_grid(double xmin, double xmax, double ymin, double ymax, int width, int height) {
+    WindowGrid g;
+    for (int x = 0; x < width; ++x) g.re.push_back(pixel_real(xmin, xmax, x, width));
+    for (int y = 0; y < height; ++y) g.im.push_back(pixel_imag(ymin, ymax, y, height));
+    return g;
+}

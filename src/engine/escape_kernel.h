@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 // How the points are iterated: the Mandelbrot set adds each point's own c in every
 // step; the Julia set of an animate run starts at the point and adds one constant.
@@ -51,3 +52,11 @@ void escape_steps_points(const EscapePoints& points, const EscapeParams& params,
 // renderer stores and the screen renderer writes).
 void escape_colours_points(const EscapePoints& points, const EscapeParams& params, unsigned char* colours,
                            KernelPath path = best_kernel_path());
+
+// The pixels of a width × height window as a grid: each coordinate computed on its own
+// by pixel_real and pixel_imag, so a grid gives every caller the same bits.
+struct WindowGrid {
+    std::vector<double> re, im;
+    EscapePoints points() const;
+};
+WindowGrid window_grid(double xmin, double xmax, double ymin, double ymax, int width, int height);

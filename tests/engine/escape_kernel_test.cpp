@@ -59,23 +59,8 @@ const Window WINDOWS[] = {
 const int32_t LIMITS[] = {0, 1, 2, 7, 8, 9, 15, 16, 17, 31, 33, 256, 1000};
 const int16_t CYCLES[] = {186, 1, 3, 255, 256};
 
-struct Grid {
-    std::vector<double> re, im;
-    EscapePoints points() const {
-        EscapePoints p;
-        p.re = re.data();
-        p.im = im.data();
-        p.columns = static_cast<int32_t>(re.size());
-        p.count = re.size() * im.size();
-        return p;
-    }
-};
-
-Grid grid_of(const Window& w) {
-    Grid g;
-    for (int x = 0; x < w.width; ++x) g.re.push_back(pixel_real(w.xmin, w.xmax, x, w.width));
-    for (int y = 0; y < w.height; ++y) g.im.push_back(pixel_imag(w.ymin, w.ymax, y, w.height));
-    return g;
+WindowGrid grid_of(const Window& w) {
+    return window_grid(w.xmin, w.xmax, w.ymin, w.ymax, w.width, w.height);
 }
 
 EscapeParams params_of(const Window& w, int32_t limit, int16_t cycle) {
@@ -113,7 +98,7 @@ std::string first_difference(const std::vector<T>& want, const std::vector<T>& g
 
 TEST(EscapeKernel, EveryPathCountsExactlyAsTheReference) {
     for (const Window& w : WINDOWS) {
-        const Grid g = grid_of(w);
+        const WindowGrid g = grid_of(w);
         const EscapePoints pts = g.points();
         for (int32_t limit : LIMITS) {
             const EscapeParams p = params_of(w, limit, 186);
@@ -135,7 +120,7 @@ TEST(EscapeKernel, EveryPathCountsExactlyAsTheReference) {
 
 TEST(EscapeKernel, ColoursAreTheReferenceMappingForEveryCycleLength) {
     for (const Window& w : WINDOWS) {
-        const Grid g = grid_of(w);
+        const WindowGrid g = grid_of(w);
         const EscapePoints pts = g.points();
         for (int16_t cycle : CYCLES) {
             for (int32_t limit : {0, 1, 17, 300}) {
@@ -194,7 +179,7 @@ TEST(EscapeKernel, HighestLimitInsideAndOnTheBoundary) {
         {"julia", -0.2, 0.2, -0.2, 0.2, 7, 5, 4.0, true, -0.7269, 0.1889},
     };
     for (const Window& w : windows) {
-        const Grid g = grid_of(w);
+        const WindowGrid g = grid_of(w);
         const EscapePoints pts = g.points();
         const EscapeParams p = params_of(w, 32767, 186);
         std::vector<int32_t> want(pts.count), got(pts.count);
@@ -209,7 +194,7 @@ TEST(EscapeKernel, HighestLimitInsideAndOnTheBoundary) {
 // The screen renderer's passes hand in scattered pixels as a list.
 TEST(EscapeKernel, ListsOfScatteredPointsMatchTheGrid) {
     const Window& w = WINDOWS[0];
-    const Grid g = grid_of(w);
+    const WindowGrid g = grid_of(w);
     std::vector<double> re, im;
     std::vector<size_t> picked;
     for (size_t k = 0; k < g.re.size() * g.im.size(); k += 1 + k % 5) {
@@ -247,7 +232,7 @@ TEST(EscapeKernel, ThresholdsThatAreNotNumbers) {
     const double horizons[] = {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
     for (double horizon : horizons) {
         Window w{"special", -2.0, 1.0, -1.5, 1.5, 21, 13, horizon};
-        const Grid g = grid_of(w);
+        const WindowGrid g = grid_of(w);
         const EscapePoints pts = g.points();
         const EscapeParams p = params_of(w, 40, 186);
         std::vector<int32_t> want(pts.count), got(pts.count);
