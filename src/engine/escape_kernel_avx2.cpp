@@ -44,6 +44,14 @@ inline M mlane(int l) {
     return _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_set1_epi64x(l), _mm256_setr_epi64x(0, 1, 2, 3)));
 }
 inline V vblend(V a, V b, M m) { return _mm256_blendv_pd(a, b, m); }
+// The value unchanged, but unknown to the optimiser, which would otherwise turn a
+// product by 2.0 back into a sum.
+inline V vopaque(V a) {
+    __asm__("" : "+x"(a));
+    return a;
+}
+// a where m is set, 0 elsewhere.
+inline V vwhere(M m, V a) { return _mm256_and_pd(m, a); }
 
 #include "engine/escape_lanes.inc"
 

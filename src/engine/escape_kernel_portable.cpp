@@ -68,6 +68,11 @@ inline V vblend(V a, V b, M m) {
     for (int l = 0; l < 4; ++l) a.v[l] = m.b[l] ? b.v[l] : a.v[l];
     return a;
 }
+inline V vopaque(V a) { return a; }
+inline V vwhere(M m, V a) {
+    for (int l = 0; l < 4; ++l) a.v[l] = m.b[l] ? a.v[l] : 0.0;
+    return a;
+}
 
 #include "engine/escape_lanes.inc"
 
