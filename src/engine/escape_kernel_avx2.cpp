@@ -39,10 +39,6 @@ inline M mall() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
 inline M mand(M a, M b) { return _mm256_and_pd(a, b); }
 inline M mandnot(M a, M b) { return _mm256_andnot_pd(b, a); }
 inline int mbits(M m) { return _mm256_movemask_pd(m); }
-// The mask of lane l alone.
-inline M mlane(int l) {
-    return _mm256_castsi256_pd(_mm256_cmpeq_epi64(_mm256_set1_epi64x(l), _mm256_setr_epi64x(0, 1, 2, 3)));
-}
 inline V vblend(V a, V b, M m) { return _mm256_blendv_pd(a, b, m); }
 // The value unchanged, but unknown to the optimiser, which would otherwise turn a
 // product by 2.0 back into a sum.

@@ -63,7 +63,6 @@ inline M mandnot(M a, M b) {
     return a;
 }
 inline int mbits(M m) { return (m.b[0] ? 1 : 0) | (m.b[1] ? 2 : 0) | (m.b[2] ? 4 : 0) | (m.b[3] ? 8 : 0); }
-inline M mlane(int l) { return M{{l == 0, l == 1, l == 2, l == 3}}; }
 inline V vblend(V a, V b, M m) {
     for (int l = 0; l < 4; ++l) a.v[l] = m.b[l] ? b.v[l] : a.v[l];
     return a;
