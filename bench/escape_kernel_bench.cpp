@@ -4,15 +4,20 @@
 //   kernel/<view>/<path>    one core: G iter/s, and x_scalar, the speed-up over the
 //                           scalar loop on that view (x_scalar_best: best runs compared)
 //   frame/<view>/threads:N  a whole frame through the row pipeline on N threads, best
-//                           of five: x_1thread, per_thread = x_1thread / N, x_scalar
+//                           of five: x_1thread, per_thread = x_1thread / N, x_scalar;
+//                           and ceiling_per_thread, the same for N plain threads that
+//                           take bands from a shared counter with no pipeline at all
+//                           (about what the machine gives N threads on this work)
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <map>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "engine/escape_kernel.h"
@@ -139,6 +144,35 @@ double time_frame(const View& v, int threads) {
     return seconds_since(start);
 }
 
+// The frame split between N plain threads that take bands of rows from one counter:
+// no ordering, no ring, no waiting. About the most the machine gives N threads on it.
+double time_split_frame(const View& v, int threads) {
+    static std::map<std::string, WindowGrid> grids;
+    WindowGrid& g = grids[v.name];
+    if (g.re.empty()) g = grid_of(v);
+    const EscapeParams params = params_of(v);
+    constexpr int BAND = 8;
+    std::vector<unsigned char> out(static_cast<size_t>(v.width) * static_cast<size_t>(v.height));
+    auto start = std::chrono::steady_clock::now();
+    std::atomic<int> next{0};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t)
+        workers.emplace_back([&] {
+            for (int first; (first = next.fetch_add(BAND)) < v.height;) {
+                const int rows = std::min(BAND, v.height - first);
+                EscapePoints p;
+                p.re = g.re.data();
+                p.im = g.im.data() + first;
+                p.columns = v.width;
+                p.count = static_cast<size_t>(v.width) * static_cast<size_t>(rows);
+                escape_colours_points(p, params, out.data() + static_cast<size_t>(first) * static_cast<size_t>(v.width));
+            }
+        });
+    for (std::thread& w : workers) w.join();
+    benchmark::DoNotOptimize(out.data());
+    return seconds_since(start);
+}
+
 // The best of a few frames on one thread: the machine's other work only ever slows a
 // run down, so the best runs are the ones to compare.
 double one_thread_seconds(const View& v) {
@@ -159,9 +193,12 @@ void frame_benchmark(benchmark::State& state, const View& v) {
         best = std::min(best, t);
     }
     const double speedup = one_thread_seconds(v) / best;
+    double split = 1e30;
+    for (int n = 0; n < 3; ++n) split = std::min(split, time_split_frame(v, threads));
     state.counters["best_ms"] = best * 1e3;
     state.counters["x_1thread"] = speedup;
     state.counters["per_thread"] = speedup / threads;
+    state.counters["ceiling_per_thread"] = one_thread_seconds(v) / split / threads;
     state.counters["x_scalar"] = scalar_seconds(v, 1) / best;
 }
 

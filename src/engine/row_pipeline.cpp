@@ -4,13 +4,9 @@
 
 namespace {
 
-// A band is the unit of work: enough pixels that handing it out costs little next to
-// computing it, few enough rows that the ring stays small.
-constexpr int BAND_BYTES = 4096;
-constexpr int MAX_BAND_ROWS = 16;
-// Bands each worker may be ahead of the caller, so that a slow band does not leave
-// the others idle.
-constexpr int SLOTS_PER_WORKER = 3;
+constexpr int BAND_BYTES = RowPipeline::BAND_BYTES;
+constexpr int MAX_BAND_ROWS = RowPipeline::MAX_BAND_ROWS;
+constexpr int SLOTS_PER_WORKER = RowPipeline::SLOTS_PER_WORKER;
 
 int band_rows_for(int row_bytes) {
     if (row_bytes <= 0) return MAX_BAND_ROWS;

@@ -30,6 +30,15 @@ public:
     // left out); the pointer stays valid until the next call.
     const unsigned char* row(int y);
 
+    // A band is the unit of work: enough pixels that handing it out costs little next
+    // to computing it (with many workers the hand-out is shared by all of them), few
+    // enough rows that the ring stays small and every worker gets bands.
+    static constexpr int BAND_BYTES = 16384;
+    static constexpr int MAX_BAND_ROWS = 16;
+    // Bands each worker may be ahead of the caller, so that a slow band does not leave
+    // the others idle.
+    static constexpr int SLOTS_PER_WORKER = 6;
+
     int band_rows() const { return band_rows_; }
     // Row buffers held: slots × band_rows × row_bytes bytes.
     int slots() const { return slots_; }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <set>
@@ -52,17 +53,19 @@ protected:
 TEST_P(RowPipelineTest, EveryRowArrivesWholeAndInOrder) {
     const int rows = 97, row_bytes = 301;
     Recorder rec;
+    int band = 0;
     {
         RowPipeline pipeline(rows, row_bytes, rec.compute(row_bytes));
+        band = pipeline.band_rows();
         for (int y = 0; y < rows; ++y) {
             const unsigned char* row = pipeline.row(y);
             for (int x = 0; x < row_bytes; ++x) ASSERT_EQ(row[x], expected_byte(y, x)) << "row " << y << " x " << x;
         }
-        EXPECT_LE(pipeline.slots(), 3 * GetParam() + 1);
+        EXPECT_LE(pipeline.slots(), RowPipeline::SLOTS_PER_WORKER * GetParam() + 1);
     }
-    // Each band exactly once.
+    // Each band exactly once, and several of them.
+    EXPECT_EQ(band, std::min(RowPipeline::MAX_BAND_ROWS, (RowPipeline::BAND_BYTES + row_bytes - 1) / row_bytes));
     std::multiset<int> firsts(rec.first_rows.begin(), rec.first_rows.end());
-    const int band = (4096 + row_bytes - 1) / row_bytes;
     for (int first = 0; first < rows; first += band) EXPECT_EQ(firsts.count(first), 1u) << first;
     EXPECT_EQ(firsts.size(), static_cast<size_t>((rows + band - 1) / band));
 }
@@ -82,7 +85,7 @@ TEST_P(RowPipelineTest, OneThreadComputesOnTheCallerAndMoreUseTheWorkers) {
 }
 
 TEST_P(RowPipelineTest, StoppingEarlyLeavesTheRestUncomputedAndWaitsForTheWorkers) {
-    const int rows = 5000, row_bytes = 4096;  // one row a band
+    const int rows = 5000, row_bytes = RowPipeline::BAND_BYTES;  // one row a band
     Recorder rec;
     int slots = 0;
     {
@@ -98,7 +101,7 @@ TEST_P(RowPipelineTest, StoppingEarlyLeavesTheRestUncomputedAndWaitsForTheWorker
 }
 
 TEST_P(RowPipelineTest, RowsLeftOutAreSkippedNotWaitedFor) {
-    const int rows = 3000, row_bytes = 4096;
+    const int rows = 3000, row_bytes = RowPipeline::BAND_BYTES;
     Recorder rec;
     {
         RowPipeline pipeline(rows, row_bytes, rec.compute(row_bytes));
