@@ -219,6 +219,45 @@ TEST(EscapeKernel, ListsOfScatteredPointsMatchTheGrid) {
     }
 }
 
+// The kernel chooses how new points start from how many recent ones left within their
+// first steps: all, none, one in ten, four in ten and none again along one list, so
+// every way of starting meets points that suit it and points that do not.
+TEST(EscapeKernel, PointsThatLeaveEarlyComingAndGoingAlongAList) {
+    std::vector<double> re, im;
+    auto segment = [&](int points, int leave_every) {
+        for (int k = 0; k < points; ++k) {
+            const double u = static_cast<double>(re.size() % 977) / 977.0;
+            if (leave_every > 0 && k % leave_every == 0) {
+                re.push_back(1.2 + 0.5 * u);  // leaves within two steps, |c| < 2
+                im.push_back(0.3 * u);
+            } else {
+                re.push_back(-0.7436447860 + 2e-4 * u);  // boundary: hundreds of steps
+                im.push_back(0.1318252536 + 1e-4 * u);
+            }
+        }
+    };
+    segment(3000, 1);
+    segment(3000, 0);
+    segment(3000, 10);
+    segment(3000, 2);
+    segment(3000, 0);
+    segment(500, 1);
+    EscapePoints list;
+    list.re = re.data();
+    list.im = im.data();
+    list.count = re.size();
+    for (int32_t limit : {40, 100, 2000}) {
+        EscapeParams p;
+        p.limit = limit;
+        std::vector<int32_t> want(list.count), got(list.count);
+        escape_steps_points(list, p, want.data(), KernelPath::scalar);
+        for (KernelPath path : fast_paths()) {
+            escape_steps_points(list, p, got.data(), path);
+            EXPECT_EQ(first_difference(want, got), "") << "limit " << limit << ", " << kernel_path_name(path);
+        }
+    }
+}
+
 TEST(EscapeKernel, NoPointsWritesNothing) {
     EscapePoints none;
     EscapeParams p;
