@@ -4,14 +4,10 @@
 
 namespace {
 
-constexpr int BAND_BYTES = RowPipeline::BAND_BYTES;
-constexpr int MAX_BAND_ROWS = RowPipeline::MAX_BAND_ROWS;
-constexpr int SLOTS_PER_WORKER = RowPipeline::SLOTS_PER_WORKER;
-
 int band_rows_for(int row_bytes) {
-    if (row_bytes <= 0) return MAX_BAND_ROWS;
-    int rows = (BAND_BYTES + row_bytes - 1) / row_bytes;
-    return rows > MAX_BAND_ROWS ? MAX_BAND_ROWS : rows;
+    if (row_bytes <= 0) return RowPipeline::MAX_BAND_ROWS;
+    int rows = (RowPipeline::BAND_BYTES + row_bytes - 1) / row_bytes;
+    return rows > RowPipeline::MAX_BAND_ROWS ? RowPipeline::MAX_BAND_ROWS : rows;
 }
 
 }  // namespace

@@ -14,8 +14,6 @@
 namespace {
 
 constexpr uint8_t LIGHT_SHADE = 0xB0;
-constexpr uint8_t SYSTEM_MENU_TITLE = 0xF0;  // ≡
-constexpr uint8_t STATUS_BAR_DIVIDER = 0xB3;
 
 constexpr std::array<uint8_t, TEXT_SCREEN_BYTES> build_desktop_image() {
     std::array<uint8_t, TEXT_SCREEN_BYTES> image{};
@@ -23,8 +21,8 @@ constexpr std::array<uint8_t, TEXT_SCREEN_BYTES> build_desktop_image() {
         image[static_cast<size_t>(2 * (80 * y + x))] = ch;
         image[static_cast<size_t>(2 * (80 * y + x) + 1)] = attr;
     };
-    const char* bar = "  \xF0  File  Render  Options";
-    const char* status = " F1 Help \xB3";
+    const char* bar = "  \xF0  File  Render  Options";  // 0xF0: the system menu's ≡
+    const char* status = " F1 Help \xB3";                // 0xB3: a vertical bar
     for (int x = 0; x < 80; ++x) {
         put(x, 0, ' ', ATTR_TEXT);
         put(x, 24, ' ', ATTR_TEXT);
