@@ -46,6 +46,9 @@ const Window WINDOWS[] = {
     {"horizon 1e6", -2.0, 1.0, -1.5, 1.5, 33, 21, 1e6},
     {"negative horizon", -2.0, 1.0, -1.5, 1.5, 13, 5, -1.0},
     {"overflowing orbits", 1e150, 1e200, 1e150, 1e200, 17, 9, 4.0},
+    // Pixels so far out that the first step overflows to NaN, which never counts as
+    // out: those orbits never leave.
+    {"julia, overflowing start", 1e150, 1e200, 1e150, 1e200, 17, 9, 4.0, true, -0.8, 0.156},
     {"julia of the animate example", -1.6, 1.6, -1.2, 1.2, 39, 29, 4.0, true, -0.8, 0.156},
     {"julia near the boundary", -0.2, 0.2, -0.2, 0.2, 29, 17, 4.0, true, -0.7269, 0.1889},
     {"julia, constant of modulus 2", -1.6, 1.6, -1.2, 1.2, 27, 19, 4.0, true, -2.0, 0.0},
