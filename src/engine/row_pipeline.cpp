@@ -1,5 +1,7 @@
 #include "engine/row_pipeline.h"
 
+#include <algorithm>
+
 #include "engine/thread_pool.h"
 
 namespace {
@@ -17,7 +19,8 @@ RowPipeline::RowPipeline(int rows, int row_bytes, ComputeRows compute)
       pool_(render_pool()),
       rows_(rows > 0 ? rows : 0),
       row_bytes_(row_bytes > 0 ? row_bytes : 0),
-      band_rows_(band_rows_for(row_bytes)) {
+      band_rows_(band_rows_for(row_bytes)),
+      call_rows_(row_bytes_ > 0 && row_bytes_ < RowPipeline::CALL_BYTES ? RowPipeline::CALL_BYTES / row_bytes_ : 1) {
     bands_ = (rows_ + band_rows_ - 1) / band_rows_;
     const int wanted = pool_ ? SLOTS_PER_WORKER * pool_->workers() + 1 : 1;
     slots_ = bands_ < wanted ? (bands_ > 0 ? bands_ : 1) : wanted;
@@ -49,6 +52,14 @@ int RowPipeline::rows_in(int band) const {
     return rows_ - first < band_rows_ ? rows_ - first : band_rows_;
 }
 
+void RowPipeline::compute_band(int band) {
+    const int rows = rows_in(band);
+    unsigned char* out = slot_of(band);
+    for (int done = 0; done < rows && !stop_.load(std::memory_order_relaxed); done += call_rows_)
+        compute_(band * band_rows_ + done, std::min(call_rows_, rows - done),
+                 out + static_cast<size_t>(done) * static_cast<size_t>(row_bytes_));
+}
+
 void RowPipeline::work() {
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
@@ -67,7 +78,7 @@ void RowPipeline::work() {
         in_work_[slot] = true;
         ready_[slot] = -1;
         lock.unlock();
-        compute_(band * band_rows_, rows_in(band), slot_of(band));
+        compute_band(band);
         lock.lock();
         in_work_[slot] = false;
         ready_[slot] = band;
@@ -80,7 +91,7 @@ const unsigned char* RowPipeline::row(int y) {
     const int band = y / band_rows_;
     if (band != current_) {
         if (!pool_) {
-            compute_(band * band_rows_, rows_in(band), slot_of(band));
+            compute_band(band);
             current_ = band;
         } else {
             std::unique_lock<std::mutex> lock(mutex_);

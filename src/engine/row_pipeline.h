@@ -5,6 +5,7 @@
 // would, and memory stays at a few bands per worker whatever the picture's height.
 #pragma once
 
+#include <atomic>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -38,6 +39,10 @@ public:
     // Bands each worker may be ahead of the caller, so that a slow band does not leave
     // the others idle.
     static constexpr int SLOTS_PER_WORKER = 6;
+    // A worker computes its band in calls of about this many bytes (whole rows, at
+    // least one), and stops between them once the pipeline is being closed: closing
+    // never waits for more than about a row of a wide picture per worker.
+    static constexpr int CALL_BYTES = 4096;
 
     int band_rows() const { return band_rows_; }
     // Row buffers held: slots × band_rows × row_bytes bytes.
@@ -45,6 +50,7 @@ public:
 
 private:
     void work();
+    void compute_band(int band);
     int rows_in(int band) const;
     unsigned char* slot_of(int band) { return buffer_.data() + static_cast<size_t>(band % slots_) * band_bytes_; }
 
@@ -53,6 +59,7 @@ private:
     int rows_;
     int row_bytes_;
     int band_rows_;
+    int call_rows_;
     int bands_;
     int slots_;
     size_t band_bytes_;
@@ -65,5 +72,5 @@ private:
     std::vector<bool> in_work_;  // a worker is writing the slot
     int next_band_ = 0;       // the next band a worker takes
     int current_ = -1;        // the band the caller reads; earlier slots are free
-    bool stop_ = false;
+    std::atomic<bool> stop_{false};  // set under the mutex; read without it between calls
 };

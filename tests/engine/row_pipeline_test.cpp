@@ -22,7 +22,8 @@ unsigned char expected_byte(int y, int x) { return static_cast<unsigned char>((y
 
 struct Recorder {
     std::mutex mutex;
-    std::vector<int> first_rows;  // one entry per band computed
+    std::vector<int> first_rows;  // one entry per call
+    std::vector<int> call_rows;   // the rows of each call
     std::set<std::thread::id> threads;
     std::atomic<int> busy{0};
     std::atomic<int> most_busy{0};
@@ -37,6 +38,7 @@ struct Recorder {
             {
                 std::lock_guard<std::mutex> lock(mutex);
                 first_rows.push_back(first);
+                call_rows.push_back(rows);
                 threads.insert(std::this_thread::get_id());
             }
             --busy;
@@ -63,11 +65,17 @@ TEST_P(RowPipelineTest, EveryRowArrivesWholeAndInOrder) {
         }
         EXPECT_LE(pipeline.slots(), RowPipeline::SLOTS_PER_WORKER * GetParam() + 1);
     }
-    // Each band exactly once, and several of them.
+    // Each row exactly once, in calls that stay inside one band and keep to the call size.
     EXPECT_EQ(band, std::min(RowPipeline::MAX_BAND_ROWS, (RowPipeline::BAND_BYTES + row_bytes - 1) / row_bytes));
-    std::multiset<int> firsts(rec.first_rows.begin(), rec.first_rows.end());
-    for (int first = 0; first < rows; first += band) EXPECT_EQ(firsts.count(first), 1u) << first;
-    EXPECT_EQ(firsts.size(), static_cast<size_t>((rows + band - 1) / band));
+    const int per_call = RowPipeline::CALL_BYTES / row_bytes;
+    std::vector<int> times(rows, 0);
+    for (size_t c = 0; c < rec.first_rows.size(); ++c) {
+        const int first = rec.first_rows[c], count = rec.call_rows[c];
+        EXPECT_LE(count, per_call) << first;
+        EXPECT_EQ(first / band, (first + count - 1) / band) << first;
+        for (int r = first; r < first + count; ++r) ++times[static_cast<size_t>(r)];
+    }
+    EXPECT_EQ(times, std::vector<int>(rows, 1));
 }
 
 TEST_P(RowPipelineTest, OneThreadComputesOnTheCallerAndMoreUseTheWorkers) {
