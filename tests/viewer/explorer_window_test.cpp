@@ -5,6 +5,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -55,17 +57,22 @@ struct Window {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
+// The program's window once it is mapped at least at the size of the smallest mode:
+// under load the window can be found by name before it has its size.
 bool find_window(Window& window) {
+    auto field = [](const std::string& text, const char* name, int& value) {
+        const size_t at = text.find(name);
+        return at != std::string::npos && std::sscanf(text.c_str() + at + std::strlen(name), "%d", &value) == 1;
+    };
     for (int n = 0; n < 100; ++n) {
         std::string id = output_of("xdotool search --name '^Kelmora$' 2>/dev/null | head -1");
         if (!id.empty()) {
             window.id = id.substr(0, id.find('\n'));
-            std::string geometry = output_of("xdotool getwindowgeometry --shell " + window.id);
-            std::sscanf(geometry.c_str() + geometry.find("X="), "X=%d", &window.x);
-            std::sscanf(geometry.c_str() + geometry.find("Y="), "Y=%d", &window.y);
-            std::sscanf(geometry.c_str() + geometry.find("WIDTH="), "WIDTH=%d", &window.w);
-            std::sscanf(geometry.c_str() + geometry.find("HEIGHT="), "HEIGHT=%d", &window.h);
-            return true;
+            std::string geometry = output_of("xdotool getwindowgeometry --shell " + window.id + " 2>/dev/null");
+            if (field(geometry, "X=", window.x) && field(geometry, "Y=", window.y) &&
+                field(geometry, "WIDTH=", window.w) && field(geometry, "HEIGHT=", window.h) && window.w >= 320 &&
+                window.h >= 200)
+                return true;
         }
         pause_ms(100);
     }
