@@ -29,6 +29,8 @@ inline V vset1(double d) { return _mm256_set1_pd(d); }
 inline V vadd(V a, V b) { return _mm256_add_pd(a, b); }
 inline V vsub(V a, V b) { return _mm256_sub_pd(a, b); }
 inline V vmul(V a, V b) { return _mm256_mul_pd(a, b); }
+inline V vdiv(V a, V b) { return _mm256_div_pd(a, b); }
+inline V vfloor(V a) { return _mm256_floor_pd(a); }
 // Ordered "greater": false for NaN, as the C comparison m > horizon is.
 inline M vgt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
 // Not "less or equal": true for NaN.

@@ -1,6 +1,7 @@
 // The lane machine over plain arrays of four doubles: for processors without AVX2. The
 // compiler may map the four-wide operations onto whatever vectors the target has; the
 // results cannot change, since every operation is a single rounded IEEE operation.
+#include <cmath>
 #include <cstdint>
 
 #include "engine/escape_kernel_paths.h"
@@ -31,6 +32,14 @@ inline V vsub(V a, V b) {
 }
 inline V vmul(V a, V b) {
     for (int l = 0; l < 4; ++l) a.v[l] = a.v[l] * b.v[l];
+    return a;
+}
+inline V vdiv(V a, V b) {
+    for (int l = 0; l < 4; ++l) a.v[l] = a.v[l] / b.v[l];
+    return a;
+}
+inline V vfloor(V a) {
+    for (int l = 0; l < 4; ++l) a.v[l] = std::floor(a.v[l]);
     return a;
 }
 inline M vgt(V a, V b) {
