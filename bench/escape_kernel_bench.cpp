@@ -53,6 +53,14 @@ WindowGrid grid_of(const View& v) {
     return window_grid(v.xmin, v.xmax, v.ymin, v.ymax, v.width, v.height);
 }
 
+// Each view's grid, made once per run of the benchmarks.
+const WindowGrid& cached_grid(const View& v) {
+    static std::map<std::string, WindowGrid> grids;
+    WindowGrid& g = grids[v.name];
+    if (g.re.empty()) g = grid_of(v);
+    return g;
+}
+
 EscapeParams params_of(const View& v) {
     EscapeParams p;
     p.limit = v.limit;
@@ -65,9 +73,7 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 }
 
 double time_kernel(const View& v, KernelPath path, std::vector<unsigned char>& out) {
-    static std::map<std::string, WindowGrid> grids;
-    WindowGrid& g = grids[v.name];
-    if (g.re.empty()) g = grid_of(v);
+    const WindowGrid& g = cached_grid(v);
     out.resize(g.re.size() * g.im.size());
     auto start = std::chrono::steady_clock::now();
     escape_colours_points(g.points(), params_of(v), out.data(), path);
@@ -90,7 +96,7 @@ long long iterations_of(const View& v) {
     static std::map<std::string, long long> known;
     auto it = known.find(v.name);
     if (it != known.end()) return it->second;
-    WindowGrid g = grid_of(v);
+    const WindowGrid& g = cached_grid(v);
     std::vector<int32_t> steps(g.re.size() * g.im.size());
     escape_steps_points(g.points(), params_of(v), steps.data(), best_kernel_path());
     long long total = 0;
@@ -121,9 +127,7 @@ void kernel_benchmark(benchmark::State& state, const View& v, KernelPath path) {
 // A frame as the disk renderer computes it: bands of rows through the pipeline, the
 // calling thread taking every row in order.
 double time_frame(const View& v, int threads) {
-    static std::map<std::string, WindowGrid> grids;
-    WindowGrid& g = grids[v.name];
-    if (g.re.empty()) g = grid_of(v);
+    const WindowGrid& g = cached_grid(v);
     set_render_threads(threads);
     const EscapeParams params = params_of(v);
     auto start = std::chrono::steady_clock::now();
@@ -147,9 +151,7 @@ double time_frame(const View& v, int threads) {
 // The frame split between N plain threads that take bands of rows from one counter:
 // no ordering, no ring, no waiting. About the most the machine gives N threads on it.
 double time_split_frame(const View& v, int threads) {
-    static std::map<std::string, WindowGrid> grids;
-    WindowGrid& g = grids[v.name];
-    if (g.re.empty()) g = grid_of(v);
+    const WindowGrid& g = cached_grid(v);
     const EscapeParams params = params_of(v);
     constexpr int BAND = 8;
     std::vector<unsigned char> out(static_cast<size_t>(v.width) * static_cast<size_t>(v.height));

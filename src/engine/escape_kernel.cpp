@@ -14,22 +14,12 @@ bool cpu_has_avx2() {
 #endif
 }
 
-void point_at(const EscapePoints& points, size_t k, double& re, double& im) {
-    if (points.columns > 0) {
-        re = points.re[k % static_cast<size_t>(points.columns)];
-        im = points.im[k / static_cast<size_t>(points.columns)];
-    } else {
-        re = points.re[k];
-        im = points.im[k];
-    }
-}
-
 // The reference: escape_steps point by point, exactly as the renderers ran it inline.
 void escape_points_scalar(const EscapePoints& points, const EscapeParams& p, int32_t* steps,
                           unsigned char* colours) {
     for (size_t k = 0; k < points.count; ++k) {
         double re, im;
-        point_at(points, k, re, im);
+        points.at(k, re, im);
         int32_t n = p.julia ? escape_steps(re, im, p.julia_re, p.julia_im, p.limit, p.event_horizon)
                             : escape_steps(re, im, re, im, p.limit, p.event_horizon);
         if (steps)

@@ -30,6 +30,12 @@ struct EscapePoints {
     const double* im = nullptr;
     int32_t columns = 0;
     size_t count = 0;
+    // Point k's coordinates.
+    void at(size_t k, double& x, double& y) const {
+        const bool grid = columns > 0;
+        x = re[grid ? k % static_cast<size_t>(columns) : k];
+        y = im[grid ? k / static_cast<size_t>(columns) : k];
+    }
 };
 
 enum class KernelPath {
