@@ -210,9 +210,7 @@ TEST_F(PcxLoader, OddWidthsDrawTheirPadColumn) {
 
 TEST_F(PcxLoader, AWildcardShowsEachFileInTurnAndStartsOver) {
     for (int n = 1; n <= 3; ++n) {
-        char name[16];
-        std::snprintf(name, sizeof name, "p%d.pcx", n);
-        write_kelmora_pcx(name, 40, 30, [n](int, int) { return n * 10; });
+        write_kelmora_pcx("p" + std::to_string(n) + ".pcx", 40, 30, [n](int, int) { return n * 10; });
     }
     show_on(320, 200, "P?.PCX");
     ProgramState& s = state();
