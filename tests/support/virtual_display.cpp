@@ -1,8 +1,8 @@
 #include "support/virtual_display.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -30,37 +30,51 @@ std::string output_of(const std::string& command) {
 
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
+// Xvfb picks a free display number itself and writes it to a pipe (-displayfd): tests
+// that start displays at the same time can never end up sharing one.
 bool VirtualDisplay::start() {
-    for (int number = 80 + getpid() % 400; number < 1000; ++number) {
-        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-        struct stat info {};
-        if (stat(lock.c_str(), &info) == 0) continue;
-        display_ = ":" + std::to_string(number);
-        std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
-        pid_ = fork();
-        if (pid_ == 0) {
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, STDOUT_FILENO);
-            dup2(null, STDERR_FILENO);
-            execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
-            _exit(127);
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    std::string screen = std::to_string(width_) + "x" + std::to_string(height_) + "x24";
+    pid_ = fork();
+    if (pid_ == 0) {
+        close(fds[0]);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        const std::string fd = std::to_string(fds[1]);
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+               static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    close(fds[1]);
+    if (pid_ < 0) {
+        close(fds[0]);
+        return false;
+    }
+    // The number arrives once the server is ready (or never, if it failed): a line of
+    // digits, read with a time limit.
+    std::string number;
+    for (int waited = 0; waited < 10000;) {
+        struct pollfd ready {fds[0], POLLIN, 0};
+        if (poll(&ready, 1, 100) <= 0) {
+            waited += 100;
+            continue;
         }
-        std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
-        for (int n = 0; n < 100; ++n) {
-            if (stat(socket.c_str(), &info) == 0) {
-                setenv("DISPLAY", display_.c_str(), 1);
-                unsetenv("WAYLAND_DISPLAY");
-                unsetenv("SDL_VIDEODRIVER");
-                pause_ms(100);
-                return true;
-            }
-            pause_ms(50);
-        }
+        char c;
+        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
+        number += c;
+    }
+    close(fds[0]);
+    if (number.empty()) {
         stop();
         return false;
     }
-    return false;
+    display_ = ":" + number;
+    setenv("DISPLAY", display_.c_str(), 1);
+    unsetenv("WAYLAND_DISPLAY");
+    unsetenv("SDL_VIDEODRIVER");
+    return true;
 }
 
 void VirtualDisplay::stop() {
