@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "driver/render.h"
 #include "engine/render_threads.h"
 #include "files/parm_reader.h"

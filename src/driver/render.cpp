@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "driver/system.h"
 #include "engine/disk_render.h"
 #include "engine/screen_render.h"

@@ -1,7 +1,7 @@
 #include "driver/screen_system.h"
 
 #include "display/font_loader.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "driver/system.h"
 #include "hw/mouse.h"
 #include "palette/palette_files.h"

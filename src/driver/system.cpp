@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "driver/screen_system.h"
 #include "files/pcx_writer.h"
 #include "palette/palette_files.h"

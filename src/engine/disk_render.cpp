@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "driver/system.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "display/display_ops.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/row_pipeline.h"

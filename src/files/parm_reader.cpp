@@ -7,7 +7,7 @@
 #include <string>
 
 #include "display/resolution_table.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/console.h"
 #include "platform/kit_variables.h"
 #include "platform/random.h"

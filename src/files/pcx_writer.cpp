@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "files/atomic_file.h"
 #include "platform/text_file.h"
 

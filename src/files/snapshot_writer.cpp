@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "files/atomic_file.h"
 #include "platform/vga_dac.h"
 

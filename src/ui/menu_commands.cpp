@@ -1,7 +1,7 @@
 #include "ui/menu_commands.h"
 
 #include "display/resolution_table.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "driver/render.h"
 #include "platform/console.h"
 #include "platform/shell.h"

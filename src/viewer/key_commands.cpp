@@ -2,7 +2,7 @@
 
 #include "display/display_ops.h"
 #include "display/vbe.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "files/snapshot_writer.h"
 #include "palette/palette_cycle.h"
 #include "palette/palette_files.h"

@@ -4,7 +4,7 @@
 
 #include "display/display_ops.h"
 #include "display/vbe.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "hw/mouse.h"
 #include "palette/palette_cycle.h"
 #include "palette/palette_files.h"

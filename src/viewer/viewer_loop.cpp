@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "display/display_ops.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "engine/view_geometry.h"
 #include "hw/mouse.h"
 #include "palette/palette_cycle.h"

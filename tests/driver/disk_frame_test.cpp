@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "driver/system.h"
 #include "engine/disk_render.h"
 #include "platform/keyboard.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "engine/disk_render.h"
 #include "engine/render_threads.h"
 #include "platform/keyboard.h"

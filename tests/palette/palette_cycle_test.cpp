@@ -5,7 +5,7 @@
 #include <map>
 #include <string>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "palette/palette_files.h"
 #include "platform/random.h"
 #include "platform/vga_dac.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/vga_dac.h"
 #include "support/test_support.h"
 

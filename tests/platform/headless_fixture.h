@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/graphics_backend.h"
 #include "platform/graphics_screen.h"
 #include "platform/headless/headless_backend.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/console.h"
 #include "platform/graphics_backend.h"
 #include "platform/headless/headless_backend.h"

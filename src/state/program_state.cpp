@@ -1,4 +1,4 @@
-#include "driver/program_state.h"
+#include "state/program_state.h"
 
 namespace {
 ProgramState g_state;
