@@ -4,11 +4,12 @@
 #include <vector>
 
 #include "state/program_state.h"
-#include "driver/system.h"
+#include "state/render_modes.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/row_pipeline.h"
 #include "files/pcx_writer.h"
+#include "files/render_abort.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr unsigned char BLOCK = 0xDB;  // full block of the PC character set
 constexpr unsigned char BACKSPACE = 0x08;
-constexpr int RENDER_MODE_ANIMATE = 3;
 
 // The progress line: the block for each new bar position, then the percentage and the
 // time left, backed over so that the next block and text overwrite it.

@@ -1,5 +1,7 @@
 #include "state/program_state.h"
 
+#include <cstdlib>
+
 namespace {
 ProgramState g_state;
 }
@@ -45,4 +47,22 @@ void init_global_variables() {
     s.saver_state = 0;
     s.palette_ttl = 72;
     s.cfg_stop = 0;
+}
+
+void null_pointers() {
+    ProgramState& s = state();
+    s.row_buffer = nullptr;
+    s.newfnt = nullptr;
+}
+
+void free_razurev_mem() {
+    ProgramState& s = state();
+    if (s.newfnt) {
+        std::free(s.newfnt);
+        s.newfnt = nullptr;
+    }
+    if (s.row_buffer) {
+        std::free(s.row_buffer);
+        s.row_buffer = nullptr;
+    }
 }

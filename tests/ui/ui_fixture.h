@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "driver/render.h"
 #include "state/program_state.h"
 #include "platform/console.h"
 #include "platform/graphics_backend.h"
@@ -98,7 +99,7 @@ protected:
         heap_reset();
         headless_select();
         text_screen_use_headless(true);
-        set_menu_render(nullptr);
+        set_menu_render(render);
         kb_clear();
         key_script() = KeyScript{};
         kb_set_pump(scripted_pump);
@@ -108,7 +109,7 @@ protected:
         kb_set_pump(nullptr);
         kb_clear();
         kb_mark_input_ended(true);
-        set_menu_render(nullptr);
+        set_menu_render(render);
         graphics_use_backend(nullptr);
     }
 
