@@ -4,9 +4,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <deque>
 
 #include "platform/process.h"
+#include "platform/signals.h"
 
 namespace {
 
@@ -14,13 +16,30 @@ std::deque<uint8_t> g_queue;
 KeyPump g_pump = nullptr;
 bool g_input_ended = false;
 
-bool g_raw = false;
+// Raw mode is wanted from kb_console_begin to kb_console_end, and is on only while the
+// process owns the terminal: it is given back for a stop (Ctrl-Z) and taken again by
+// SIGCONT in the foreground. The flags are read by signal handlers.
+volatile std::sig_atomic_t g_raw_wanted = 0;
+volatile std::sig_atomic_t g_raw = 0;
 termios g_saved_termios{};
+termios g_raw_termios{};
+
+// A process in the background that reads its terminal is stopped (SIGTTIN): its keys
+// wait until it is brought back.
+bool terminal_is_elsewhere() { return isatty(STDIN_FILENO) && !signals_in_foreground(); }
+
+constexpr int BACKGROUND_RECHECK_MS = 200;
 
 // Standard input as the key source: every byte is one key. Waiting blocks in poll().
 void stdin_pump(bool wait) {
     if (g_input_ended) return;
     for (;;) {
+        if (terminal_is_elsewhere()) {
+            if (!wait || !g_queue.empty()) return;
+            poll(nullptr, 0, BACKGROUND_RECHECK_MS);
+            ctrl_break_poll();
+            continue;
+        }
         pollfd fd{STDIN_FILENO, POLLIN, 0};
         int ready = poll(&fd, 1, wait && g_queue.empty() ? -1 : 0);
         if (ready < 0) {
@@ -51,10 +70,21 @@ void pump(bool wait) {
         stdin_pump(wait);
 }
 
+// These three run from exit hooks and signal handlers: tcsetattr only.
 void restore_terminal() {
     if (!g_raw) return;
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    g_raw = false;
+    signals_give_terminal_modes(g_saved_termios);
+    g_raw = 0;
+}
+
+void apply_raw_mode() {
+    if (!g_raw_wanted || g_raw || !signals_in_foreground()) return;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_termios) == 0) g_raw = 1;
+}
+
+void leave_raw_mode() {
+    g_raw_wanted = 0;
+    restore_terminal();
 }
 
 }  // namespace
@@ -64,23 +94,25 @@ KeyPump kb_get_pump() { return g_pump; }
 void kb_stdin_pump(bool wait) { stdin_pump(wait); }
 
 void kb_console_begin() {
-    static bool hook_added = false;
-    if (g_raw || !isatty(STDIN_FILENO)) return;
+    static bool hooks_added = false;
+    if (g_raw_wanted || !isatty(STDIN_FILENO)) return;
     if (tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) return;
-    termios raw = g_saved_termios;
+    g_raw_termios = g_saved_termios;
     // Keys one at a time and unechoed; Ctrl-C still raises SIGINT, output is untouched.
-    raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
-    raw.c_cc[VMIN] = 1;
-    raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
-    g_raw = true;
-    if (!hook_added) {
-        sys_add_signal_safe_exit_hook(restore_terminal);
-        hook_added = true;
+    g_raw_termios.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
+    g_raw_termios.c_cc[VMIN] = 1;
+    g_raw_termios.c_cc[VTIME] = 0;
+    if (!hooks_added) {
+        sys_add_signal_safe_exit_hook(leave_raw_mode);
+        signals_add_suspend(restore_terminal, apply_raw_mode);
+        hooks_added = true;
     }
+    g_raw_wanted = 1;
+    // Started in the background: the terminal is the shell's until `fg` continues us.
+    apply_raw_mode();
 }
 
-void kb_console_end() { restore_terminal(); }
+void kb_console_end() { leave_raw_mode(); }
 
 bool kb_hit() {
     ctrl_break_poll();
