@@ -48,6 +48,12 @@ void set_handler(int signal_number, void (*handler)(int), int flags = 0) {
     sigaction(signal_number, &action, nullptr);
 }
 
+bool is_ignored(int signal_number) {
+    struct sigaction current {};
+    return sigaction(signal_number, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+           current.sa_handler == SIG_IGN;
+}
+
 bool has_default_action(int signal_number) {
     struct sigaction current {};
     return sigaction(signal_number, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
@@ -118,7 +124,9 @@ void signals_install() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    for (int s : ENDING_SIGNALS) set_handler(s, on_ending_signal);
+    // A signal ignored from the start stays ignored: `nohup kelmora …` outlives its terminal.
+    for (int s : ENDING_SIGNALS)
+        if (!is_ignored(s)) set_handler(s, on_ending_signal);
     for (int s = SIGRTMIN; s <= SIGRTMAX; ++s)
         if (has_default_action(s)) set_handler(s, on_ending_signal);
     for (int s : FAULT_SIGNALS)
