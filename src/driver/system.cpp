@@ -1,9 +1,11 @@
 #include "driver/system.h"
 
+#include <cerrno>
 #include <cstdlib>
 
 #include "state/program_state.h"
 #include "driver/screen_system.h"
+#include "files/atomic_file.h"
 #include "files/pcx_writer.h"
 #include "palette/palette_files.h"
 #include "platform/console.h"
@@ -49,18 +51,32 @@ void guard_existing_file() {
     con_printf("\nOk, fine.  Bye bye old %s...\n", s.filename);
 }
 
+[[noreturn]] void create_failed(int error) {
+    const ProgramState& s = state();
+    con_printf("Couldn't create %s!  %s\n", s.filename, write_failure_reason(error).c_str());
+    abort_render();
+}
+
 void init_disk_system() {
     ProgramState& s = state();
+    // Before anything is computed: a picture without a name could never be written.
+    if (s.render_mode == 1 && s.filename[0] == '\0') {
+        con_printf("No output file named!  Give the picture a name with a \"file:\" line.\n");
+        abort_render();
+    }
     con_printf("Brannoc's Fractal Disk-output Renderer, started 11/23/95, v1.0\n\n");
     if (s.render_mode == 2 || s.render_mode == 3)
         con_printf("Frame %d of %d (%.0f%% done)\n\n", s.frame + 1, s.num_frames,
                    100.0 * (s.frame + 1) / s.num_frames);
     con_printf("Creating %s as a %dx%d PCX file...\n", s.filename, s.scr_width, s.scr_height);
-    if (dos_file_exists(s.filename)) guard_existing_file();
-    if (create_pcx() == 0) {
-        con_printf("Couldn't create %s!  You may be out of disk space.\n", s.filename);
-        abort_render();
-    }
+    // Seen by stat, as the writer will see it: a file this user may not read is there
+    // all the same. A folder is refused before anyone is asked; a pipe or a device is
+    // written to, not replaced, so there is nothing to ask about.
+    const OutputKind existing = output_kind(resolve_dos_name(s.filename));
+    if (existing == OutputKind::folder) create_failed(EISDIR);
+    if (existing == OutputKind::device) create_failed(ENODEV);
+    if (existing == OutputKind::file) guard_existing_file();
+    if (create_pcx() == 0) create_failed(errno);
     if (std::ferror(s.disk)) pcx_write_failed();
     initialize_disk_palette();
     con_printf("Rendering... (this could take a while!)\n");
@@ -124,7 +140,13 @@ void free_razurev_mem() {
 
 void pcx_write_failed() {
     ProgramState& s = state();
+    // The failed write's errno, taken before the clean-up sets its own. Only the causes
+    // a write or its rename can have are named: errno may be left from elsewhere.
+    int error = errno;
+    if (error != EIO && error != EPIPE && error != EROFS && error != EACCES && error != EPERM &&
+        error != ENXIO && error != ENOSPC && error != EDQUOT)
+        error = 0;
     discard_pcx();
-    con_printf("Couldn't write %s!  You may be out of disk space.\n", s.filename);
+    con_printf("Couldn't write %s!  %s\n", s.filename, write_failure_reason(error).c_str());
     abort_render();
 }
