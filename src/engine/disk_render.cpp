@@ -122,10 +122,7 @@ void render_scene_disk() {
             s.cy = s.y0_precalc;
             s.cx = pixel_real(s.fraxmin, s.fraxmax, s.scr_width - 1, s.scr_width);
         }
-        // The stream's error flag, not the count: the bytes of a row as wide as 32767
-        // pixels may add up to 65536, which is 0 in the count's 16 bits.
-        encLine(s.row_buffer, s.scr_width, s.disk);
-        if (std::ferror(s.disk)) pcx_write_failed();
+        if (encLine(s.row_buffer, s.scr_width, s.disk) == 0 || std::ferror(s.disk)) pcx_write_failed();
         if (kb_hit()) {
             while (kb_hit()) kb_getch();
             s.end_time = clock_ticks();
