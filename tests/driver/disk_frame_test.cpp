@@ -129,6 +129,7 @@ TEST(DiskFrameProgram, CtrlCClosesTheFrameWithItsPaletteAndSaysOuch) {
     EXPECT_TRUE(image.valid);
     EXPECT_GT(image.rows_present, 0);
     EXPECT_LT(image.rows_present, 2000);
+    EXPECT_EQ(image.height, image.rows_present);  // the header names the rows that are there
 }
 
 }  // namespace
