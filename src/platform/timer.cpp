@@ -9,6 +9,7 @@ namespace {
 using steady = std::chrono::steady_clock;
 const steady::time_point g_start = steady::now();
 bool g_virtual = false;
+constexpr long VIRTUAL_DAY_START = 946684800;  // 2000-01-01 00:00:00 UTC
 double g_virtual_ms = 0;
 SleepHook g_sleep_hook = nullptr;
 
@@ -22,7 +23,12 @@ int32_t clock_ticks() {
     return ms_to_ticks(elapsed.count());
 }
 
-long time_of_day_seconds() { return static_cast<long>(std::time(nullptr)); }
+// On the virtual clock the day starts at a fixed moment too: the random generator is
+// seeded from the time of day, and a run must not depend on the second it starts in.
+long time_of_day_seconds() {
+    if (g_virtual) return VIRTUAL_DAY_START + static_cast<long>(g_virtual_ms / 1000.0);
+    return static_cast<long>(std::time(nullptr));
+}
 
 void delay_ms(unsigned milliseconds) {
     if (g_virtual)
