@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "display/display_ops.h"
 #include "palette/palette_cycle.h"
 #include "platform/graphics_screen.h"

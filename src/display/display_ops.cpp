@@ -3,7 +3,7 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/mode_x_kit.h"
 #include "platform/timer.h"
 #include "platform/vesa_kit.h"

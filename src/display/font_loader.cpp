@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/mode_x_kit.h"
 #include "platform/text_file.h"
 

@@ -1,6 +1,6 @@
 #include "display/resolution_table.h"
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 
 int16_t set_resolution() {
     ProgramState& s = state();

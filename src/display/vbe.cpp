@@ -1,6 +1,6 @@
 #include "display/vbe.h"
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/vesa_kit.h"
 #include "platform/video_bios.h"
 

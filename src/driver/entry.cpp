@@ -4,7 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
 #include "driver/render.h"
 #include "engine/render_threads.h"
 #include "files/parm_reader.h"
@@ -14,6 +15,7 @@
 #include "platform/process.h"
 #include "platform/text_file.h"
 #include "ui/desktop.h"
+#include "ui/menu_commands.h"
 
 namespace {
 
@@ -66,7 +68,7 @@ int16_t parms_used() {
 
 void no_parms_used() {
     ProgramState& s = state();
-    s.render_mode = 0;
+    s.render_mode = RENDER_MODE_SCREEN;
     s.parm_file_used = 0;
 }
 
@@ -139,6 +141,7 @@ int kelmora_main(int argc, char** argv) {
     sys_install_termination_handlers();
     if (patterns.empty()) {
         no_parms_used();
+        set_menu_render(render);
         main_interface();
         return 0;
     }

@@ -2,7 +2,8 @@
 
 #include <cstdlib>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
 #include "driver/system.h"
 #include "engine/disk_render.h"
 #include "engine/screen_render.h"
@@ -113,11 +114,11 @@ void render() {
     ProgramState& s = state();
     null_pointers();
     switch (s.render_mode) {
-        case 0: render_screen(); break;
-        case 1: render_disk(); break;
-        case 2: render_run(true); break;
-        case 3: render_run(false); break;
-        case 4: render_saver(); break;
+        case RENDER_MODE_SCREEN: render_screen(); break;
+        case RENDER_MODE_DISK: render_disk(); break;
+        case RENDER_MODE_ZOOM: render_run(true); break;
+        case RENDER_MODE_ANIMATE: render_run(false); break;
+        case RENDER_MODE_SAVER: render_saver(); break;
         default: break;
     }
     free_razurev_mem();

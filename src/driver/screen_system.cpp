@@ -1,7 +1,8 @@
 #include "driver/screen_system.h"
 
 #include "display/font_loader.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
 #include "driver/system.h"
 #include "hw/mouse.h"
 #include "palette/palette_files.h"
@@ -13,8 +14,6 @@
 #include "platform/vesa_kit.h"
 
 namespace {
-
-bool is_screen_render(int16_t mode) { return mode == 0 || mode == 4; }
 
 void check_mouse() {
     ProgramState& s = state();
@@ -91,7 +90,7 @@ void set_up_palette() {
 
 bool init_screen_system() {
     ProgramState& s = state();
-    if (s.render_mode == 0 || s.load_pic == 1) check_mouse();
+    if (s.render_mode == RENDER_MODE_SCREEN || s.load_pic == 1) check_mouse();
     if (!is_screen_render(s.render_mode)) return false;
     if (s.video_type == 0)
         set_mode_x();

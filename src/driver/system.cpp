@@ -1,10 +1,10 @@
 #include "driver/system.h"
 
-#include <cstdlib>
-
-#include "driver/program_state.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
 #include "driver/screen_system.h"
-#include "files/pcx_writer.h"
+#include "files/picture_file.h"
+#include "files/render_abort.h"
 #include "palette/palette_files.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -14,13 +14,6 @@
 #include "platform/timer.h"
 
 namespace {
-
-bool is_disk_render(int16_t mode) { return mode == 1 || mode == 2 || mode == 3; }
-
-[[noreturn]] void abort_render() {
-    free_razurev_mem();
-    sys_exit(1);
-}
 
 // An existing output file gets 20 seconds: any key but the space bar aborts the program,
 // the space bar or silence overwrites.
@@ -52,12 +45,12 @@ void guard_existing_file() {
 void init_disk_system() {
     ProgramState& s = state();
     con_printf("Brannoc's Fractal Disk-output Renderer, started 11/23/95, v1.0\n\n");
-    if (s.render_mode == 2 || s.render_mode == 3)
+    if (is_run_render(s.render_mode))
         con_printf("Frame %d of %d (%.0f%% done)\n\n", s.frame + 1, s.num_frames,
                    100.0 * (s.frame + 1) / s.num_frames);
     con_printf("Creating %s as a %dx%d PCX file...\n", s.filename, s.scr_width, s.scr_height);
     if (dos_file_exists(s.filename)) guard_existing_file();
-    if (create_pcx() == 0) {
+    if (create_picture() == 0) {
         con_printf("Couldn't create %s!  You may be out of disk space.\n", s.filename);
         abort_render();
     }
@@ -71,8 +64,7 @@ void shutdown_disk_system() {
     auto seconds = static_cast<int16_t>((s.end_time - s.start_time) / TICKS_PER_SECOND);
     con_printf("\nTotal computational time for current frame: %d:%02d mins.\n", seconds / 60, seconds % 60);
     if (s.disk) {
-        if (!pcx_write_palette(s.disk) || std::ferror(s.disk)) pcx_write_failed();
-        if (!finish_pcx()) pcx_write_failed();
+        if (!finish_picture()) pcx_write_failed();
     }
     con_printf("-------------------------------------------------------------\n");
 }
@@ -104,27 +96,3 @@ int ctrl_handler() {
     return 0;
 }
 
-void null_pointers() {
-    ProgramState& s = state();
-    s.row_buffer = nullptr;
-    s.newfnt = nullptr;
-}
-
-void free_razurev_mem() {
-    ProgramState& s = state();
-    if (s.newfnt) {
-        std::free(s.newfnt);
-        s.newfnt = nullptr;
-    }
-    if (s.row_buffer) {
-        std::free(s.row_buffer);
-        s.row_buffer = nullptr;
-    }
-}
-
-void pcx_write_failed() {
-    ProgramState& s = state();
-    discard_pcx();
-    con_printf("Couldn't write %s!  You may be out of disk space.\n", s.filename);
-    abort_render();
-}

@@ -3,12 +3,13 @@
 #include <cstring>
 #include <vector>
 
-#include "driver/program_state.h"
-#include "driver/system.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/row_pipeline.h"
-#include "files/pcx_writer.h"
+#include "files/picture_file.h"
+#include "files/render_abort.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
 #include "platform/timer.h"
@@ -17,7 +18,6 @@ namespace {
 
 constexpr unsigned char BLOCK = 0xDB;  // full block of the PC character set
 constexpr unsigned char BACKSPACE = 0x08;
-constexpr int RENDER_MODE_ANIMATE = 3;
 
 // The progress line: the block for each new bar position, then the percentage and the
 // time left, backed over so that the next block and text overwrite it.
@@ -122,7 +122,7 @@ void render_scene_disk() {
             s.cy = s.y0_precalc;
             s.cx = pixel_real(s.fraxmin, s.fraxmax, s.scr_width - 1, s.scr_width);
         }
-        if (encLine(s.row_buffer, s.scr_width, s.disk) == 0 || std::ferror(s.disk)) pcx_write_failed();
+        if (!write_picture_row(s.row_buffer)) pcx_write_failed();
         if (kb_hit()) {
             while (kb_hit()) kb_getch();
             s.end_time = clock_ticks();

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "display/display_ops.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/row_pipeline.h"
@@ -142,7 +143,7 @@ void render_scene() {
     const int32_t end_limit = s.iterations + LIMIT_STEP;
     // A start limit left high by an earlier render would run no pass at all.
     int32_t limit = pass_start_limit >= end_limit ? s.iterations : pass_start_limit;
-    const int first_row = s.render_mode == 0 ? STATUS_ROWS : 0;
+    const int first_row = s.render_mode == RENDER_MODE_SCREEN ? STATUS_ROWS : 0;
     const unsigned long area = static_cast<unsigned long>(width) * static_cast<unsigned long>(height);
 
     // Without a log the render simply goes on unrecorded.

@@ -1,6 +1,6 @@
 #include "engine/view_geometry.h"
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 
 namespace {
 

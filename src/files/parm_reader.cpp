@@ -7,7 +7,8 @@
 #include <string>
 
 #include "display/resolution_table.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
 #include "platform/console.h"
 #include "platform/kit_variables.h"
 #include "platform/random.h"
@@ -64,8 +65,9 @@ struct ModeName {
 };
 
 constexpr ModeName MODES[] = {
-    {"screen", 0}, {"display", 0}, {"disk", 1}, {"zoom", 2}, {"animate", 3},
-    {"saver", 4}, {"screen saver", 4},
+    {"screen", RENDER_MODE_SCREEN}, {"display", RENDER_MODE_SCREEN}, {"disk", RENDER_MODE_DISK},
+    {"zoom", RENDER_MODE_ZOOM}, {"animate", RENDER_MODE_ANIMATE},
+    {"saver", RENDER_MODE_SAVER}, {"screen saver", RENDER_MODE_SAVER},
 };
 
 bool same_word(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
@@ -237,7 +239,7 @@ struct Reader {
 
     void check_resolution() {
         ProgramState& s = state();
-        bool on_screen = s.render_mode == 0 || s.render_mode == 4;
+        bool on_screen = is_screen_render(s.render_mode);
         if (on_screen && s.raw_resolution_declared == 0) {
             if (set_resolution() == 0) {
                 con_printf("Invalid resolution (%dx%d) specified!\n", s.scr_width, s.scr_height);
@@ -278,7 +280,7 @@ int16_t process_parms() {
         ++reader.line;
         if (!reader.take_line(line)) break;
     }
-    if (s.render_mode == 2 || s.render_mode == 3) reader.check_run();
+    if (is_run_render(s.render_mode)) reader.check_run();
     reader.check_resolution();
     reader.check_picture();
     return reader.faulty ? 0 : 1;

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "display/vbe.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "files/pcx_writer.h"
 #include "palette/palette_files.h"
 #include "platform/dir_search.h"

@@ -2,7 +2,8 @@
 
 #include <cstdio>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
 #include "files/atomic_file.h"
 #include "platform/vga_dac.h"
 
@@ -13,10 +14,10 @@ bool write_parameters() {
     FILE* file = atomic_open(SNAPSHOT_PARAMETERS);
     if (!file) return false;
     std::fprintf(file, "; Fractal Snapshot\n\n");
-    if (s.render_mode == 0) std::fprintf(file, "mode: screen\n");
-    if (s.render_mode == 4) std::fprintf(file, "mode: screen saver\n");
+    if (s.render_mode == RENDER_MODE_SCREEN) std::fprintf(file, "mode: screen\n");
+    if (s.render_mode == RENDER_MODE_SAVER) std::fprintf(file, "mode: screen saver\n");
     if (s.palette_file_used) std::fprintf(file, "palettefile: %s\n", s.palette_filename);
-    if (s.render_mode == 4) std::fprintf(file, "palette ttl: %d\n", s.palette_ttl);
+    if (s.render_mode == RENDER_MODE_SAVER) std::fprintf(file, "palette ttl: %d\n", s.palette_ttl);
     // The VESA family draws one column and one row less than its mode has; the snapshot
     // names the mode's own size so that it reads back as a valid screen file.
     const int extra = s.video_type == 1 ? 1 : 0;

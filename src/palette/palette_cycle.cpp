@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "palette/palette_files.h"
 #include "platform/dir_search.h"
 #include "platform/random.h"

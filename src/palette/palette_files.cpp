@@ -1,6 +1,6 @@
 #include "palette/palette_files.h"
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/text_file.h"
 #include "platform/vga_dac.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "ui/heap_check.h"
 #include "ui/menu_commands.h"
 #include "ui/menus.h"

@@ -2,7 +2,7 @@
 
 #include <sys/statvfs.h>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "hw/cpu_id.h"
 #include "platform/tracked_heap.h"
 #include "ui/dialog_widgets.h"

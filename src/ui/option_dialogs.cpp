@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/console.h"
 #include "ui/dialog_widgets.h"
 #include "ui/heap_check.h"

@@ -2,7 +2,8 @@
 
 #include "display/display_ops.h"
 #include "display/vbe.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
 #include "files/snapshot_writer.h"
 #include "palette/palette_cycle.h"
 #include "palette/palette_files.h"
@@ -101,7 +102,7 @@ void run_command(char key) {
                      s.fraxmax, s.fraymax, static_cast<double>(s.magnification));
             break;
         case 'd':
-            if (s.render_mode == 4 && s.saver_state == 1) break;  // a new palette is being fed in
+            if (s.render_mode == RENDER_MODE_SAVER && s.saver_state == 1) break;  // a new palette is being fed in
             s.direction = static_cast<int16_t>(1 - s.direction);
             break;
         case 'f': s.palette_frozen = static_cast<int16_t>(1 - s.palette_frozen); break;

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"
 #include "viewer/key_commands.h"

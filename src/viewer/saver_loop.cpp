@@ -4,7 +4,7 @@
 
 #include "display/display_ops.h"
 #include "display/vbe.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "hw/mouse.h"
 #include "palette/palette_cycle.h"
 #include "palette/palette_files.h"
@@ -110,6 +110,8 @@ void cycle_palette() {
 }
 
 }  // namespace
+
+void saver_close_feed() { close_feed(); }
 
 int16_t saver_input_loop() {
     ProgramState& s = state();

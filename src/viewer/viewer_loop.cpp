@@ -3,7 +3,8 @@
 #include <algorithm>
 
 #include "display/display_ops.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
 #include "engine/view_geometry.h"
 #include "hw/mouse.h"
 #include "palette/palette_cycle.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int BUTTON_LEFT = 1;
 constexpr int BUTTON_RIGHT = 2;
-constexpr int STATUS_ROWS = 28;
 constexpr int MOUSE_LINE_ROW = 14;
 constexpr int TEXT_COLOUR = 255;
 constexpr int LOW_SCREEN_ROWS = 200;

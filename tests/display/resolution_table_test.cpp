@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "driver/entry.h"
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/keyboard.h"
 #include "support/pcx_decode.h"
 #include "support/test_support.h"

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "platform/kit_variables.h"
 #include "platform/text_file.h"
 #include "support/test_support.h"

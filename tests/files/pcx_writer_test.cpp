@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "support/pcx_decode.h"
 #include "support/test_support.h"
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "files/parm_reader.h"
 #include "palette/palette_files.h"
 #include "platform/text_file.h"

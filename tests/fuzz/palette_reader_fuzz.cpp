@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "palette/palette_files.h"
 #include "platform/text_file.h"
 

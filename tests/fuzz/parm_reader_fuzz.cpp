@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "files/parm_reader.h"
 #include "platform/text_file.h"
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "files/pcx_loader.h"
 #include "platform/dir_search.h"
 #include "platform/headless/headless_backend.h"

@@ -9,6 +9,11 @@ leaks=$(grep -rlE '#include *[<"](SDL|curses|ncurses)' src | grep -vE '^src/plat
 if [ -n "$leaks" ]; then
   echo "SDL or curses included outside src/platform/sdl and src/platform/term:"; echo "$leaks"; status=1
 fi
+# driver/ is the top: the layers below it never reach up into it.
+upward=$(grep -rlE '#include *"driver/' src | grep -v '^src/driver/' || true)
+if [ -n "$upward" ]; then
+  echo "driver/ headers included below driver/ (includes point down only):"; echo "$upward"; status=1
+fi
 fma=$(grep -rn -- '-march=native\|-ffast-math\|-ffp-contract=fast' CMakeLists.txt src tests bench 2>/dev/null | grep -v '^[^:]*:[0-9]*: *#' | grep -v layout_rules || true)
 if [ -n "$fma" ]; then
   echo "flags that change pixel results:"; echo "$fma"; status=1

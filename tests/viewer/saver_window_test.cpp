@@ -15,7 +15,7 @@
 #include <thread>
 #include <vector>
 
-#include "driver/program_state.h"
+#include "state/program_state.h"
 #include "files/pcx_writer.h"
 #include "platform/vga_dac.h"
 #include "support/test_support.h"

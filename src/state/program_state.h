@@ -10,12 +10,13 @@
 
 #include "platform/dir_search.h"
 #include "platform/text_file.h"
+#include "state/render_modes.h"
 
 using clock_ticks_t = int32_t;
 
 struct ProgramState {
     // Output selection and screen geometry.
-    int16_t render_mode = 0;  // 0 screen, 1 disk, 2 zoom, 3 animate, 4 screen saver
+    int16_t render_mode = RENDER_MODE_SCREEN;
     int16_t video_type = 0;   // 0 Mode X family, 1 VESA family
     int16_t screen_resolution = 8;
     int16_t scr_width = 360;
@@ -117,6 +118,8 @@ struct ProgramState {
 };
 
 // The process's state. Functions bind it once at their top: `ProgramState& s = state();`
+// It belongs to the main thread: worker threads (the row pipeline's) get the values they
+// need copied in and never call state(); debug builds assert it.
 ProgramState& state();
 
 // Replaces the state with a freshly started one (start values, nothing open); tests
@@ -126,6 +129,12 @@ void fresh_program_state();
 // The reset between parameter files and on the menu's reset command: exactly the
 // listed members, in the listed order.
 void init_global_variables();
+
+// The heap blocks the state owns (the disk renderer's row buffer, the loaded graphics
+// font): null_pointers forgets them before a render starts, free_razurev_mem frees
+// whichever are held, on every way out of a render.
+void null_pointers();
+void free_razurev_mem();
 
 // Bounded copy into one of the state's fixed text fields.
 template <size_t N>
