@@ -15,6 +15,7 @@ struct Clock {
     SleepHook sleep_hook = nullptr;
 };
 Clock g_clock;
+constexpr long VIRTUAL_DAY_START = 946684800;  // 2000-01-01 00:00:00 UTC
 
 int32_t ms_to_ticks(double ms) { return static_cast<int32_t>(ms * TICKS_PER_SECOND / 1000.0); }
 
@@ -26,7 +27,12 @@ int32_t clock_ticks() {
     return ms_to_ticks(elapsed.count());
 }
 
-long time_of_day_seconds() { return static_cast<long>(std::time(nullptr)); }
+// On the virtual clock the day starts at a fixed moment too: the random generator is
+// seeded from the time of day, and a run must not depend on the second it starts in.
+long time_of_day_seconds() {
+    if (g_clock.use_virtual) return VIRTUAL_DAY_START + static_cast<long>(g_clock.virtual_ms / 1000.0);
+    return static_cast<long>(std::time(nullptr));
+}
 
 void delay_ms(unsigned milliseconds) {
     if (g_clock.use_virtual)
