@@ -2,6 +2,7 @@
 
 #include "display/font_loader.h"
 #include "state/program_state.h"
+#include "state/render_modes.h"
 #include "driver/system.h"
 #include "hw/mouse.h"
 #include "palette/palette_files.h"
@@ -13,8 +14,6 @@
 #include "platform/vesa_kit.h"
 
 namespace {
-
-bool is_screen_render(int16_t mode) { return mode == 0 || mode == 4; }
 
 void check_mouse() {
     ProgramState& s = state();
@@ -63,6 +62,12 @@ void set_vesa_mode() {
     }
     setSuperVGAMode(s.screen_resolution);
     require_screen();
+    // Kept on purpose: on VESA screens scr_width and scr_height become the last column
+    // and row (maxx, maxy), one short of the size, as the original left them. The screen
+    // mapping divides by them, so making them the size would move every VESA picture by
+    // a fraction of a pixel and change its colours and its render.log. What needs the
+    // size adds the 1 back: the Render command and the snapshot through display_ops'
+    // screen_size_shortfall, the picture loader to maxx.
     s.scr_width = maxx;
     s.scr_height = maxy;
     ScrnPhysicalPixelWidth = maxx;
@@ -91,7 +96,7 @@ void set_up_palette() {
 
 bool init_screen_system() {
     ProgramState& s = state();
-    if (s.render_mode == 0 || s.load_pic == 1) check_mouse();
+    if (s.render_mode == RENDER_MODE_SCREEN || s.load_pic == 1) check_mouse();
     if (!is_screen_render(s.render_mode)) return false;
     if (s.video_type == 0)
         set_mode_x();

@@ -17,6 +17,3 @@ extern int16_t pass_start_limit;
 // the next start and blocks every later best; otherwise a ratio above the best so far
 // becomes the best and the next start. True when the pass is to be marked best.
 bool note_pass_result(int pass, int32_t limit, float ratio, float& best);
-
-// Rows 0–27 of the explorer's screen are its status lines: never computed there.
-constexpr int STATUS_ROWS = 28;

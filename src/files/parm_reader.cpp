@@ -2,12 +2,16 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "display/resolution_table.h"
+#include "state/batch_options.h"
 #include "state/program_state.h"
+#include "state/render_modes.h"
+#include "state/zoom_step_rules.h"
 #include "platform/console.h"
 #include "platform/kit_variables.h"
 #include "platform/random.h"
@@ -18,7 +22,7 @@ enum class Command {
     mode, cx, cy, file, width, height, frames, fraxmin, fraymin, fraxmax, fraymax,
     fraxmin_d, fraymin_d, fraxmax_d, fraymax_d, event_horizon, event_horizon_d, iterations,
     cxinc, cyinc, palette, direction, palette_ttl, password, description, loadpic, speed,
-    svga_mode, stop,
+    svga_mode, stop, zoom_steps,
 };
 
 struct CommandName {
@@ -56,6 +60,7 @@ constexpr CommandName COMMANDS[] = {
     {"speed", Command::speed}, {"cycle speed", Command::speed},
     {"SVGA mode", Command::svga_mode}, {"resolution", Command::svga_mode},
     {"stop", Command::stop},
+    {"zoom steps", Command::zoom_steps},
 };
 
 struct ModeName {
@@ -64,9 +69,17 @@ struct ModeName {
 };
 
 constexpr ModeName MODES[] = {
-    {"screen", 0}, {"display", 0}, {"disk", 1}, {"zoom", 2}, {"animate", 3},
-    {"saver", 4}, {"screen saver", 4},
+    {"screen", RENDER_MODE_SCREEN}, {"display", RENDER_MODE_SCREEN}, {"disk", RENDER_MODE_DISK},
+    {"zoom", RENDER_MODE_ZOOM}, {"animate", RENDER_MODE_ANIMATE},
+    {"saver", RENDER_MODE_SAVER}, {"screen saver", RENDER_MODE_SAVER},
 };
+
+struct ZoomStepsName {
+    const char* name;
+    int16_t rule;
+};
+
+constexpr ZoomStepsName ZOOM_STEPS[] = {{"linear", ZOOM_STEPS_LINEAR}, {"geometric", ZOOM_STEPS_GEOMETRIC}};
 
 bool same_word(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
@@ -85,6 +98,16 @@ double real_argument(const char* text) { return std::strtod(text, nullptr); }
 struct Reader {
     int line = 0;
     bool faulty = false;
+    // The line's content was cut at a "/" that follows a character, as in "out/x.pcx".
+    bool cut_at_slash = false;
+
+    // A file name cut short by the comment that "/" starts is legal, but rarely what
+    // was meant: say so on standard error.
+    void warn_if_name_cut(const char* argument) const {
+        if (cut_at_slash && argument[0] != '\0')
+            std::fprintf(stderr, "Line %d: the name ends at \"/\", which starts a comment; write folders with \"\\\".\n",
+                         line);
+    }
 
     // Text fields hold 39 characters; a longer argument is refused rather than cut.
     template <size_t N>
@@ -121,6 +144,7 @@ struct Reader {
             case Command::cx: s.cx = real_argument(argument); break;
             case Command::cy: s.cy = real_argument(argument); break;
             case Command::file: {
+                warn_if_name_cut(argument);
                 bool was_faulty = faulty;
                 text_argument(s.filename, command, argument);
                 if (faulty == was_faulty) set_text(s.basefilename, argument);
@@ -152,6 +176,7 @@ struct Reader {
             case Command::cxinc: s.cxinc = real_argument(argument); break;
             case Command::cyinc: s.cyinc = real_argument(argument); break;
             case Command::palette: {
+                warn_if_name_cut(argument);
                 bool was_faulty = faulty;
                 text_argument(s.palette_filename, command, argument);
                 if (faulty == was_faulty) s.palette_file_used = 1;
@@ -174,6 +199,7 @@ struct Reader {
             }
             case Command::description: break;
             case Command::loadpic: {
+                warn_if_name_cut(argument);
                 bool was_faulty = faulty;
                 text_argument(s.pic_wildcard, command, argument);
                 if (faulty == was_faulty) s.load_pic = 1;
@@ -188,6 +214,17 @@ struct Reader {
                 break;
             }
             case Command::stop: return false;
+            case Command::zoom_steps: {
+                for (const ZoomStepsName& rule : ZOOM_STEPS) {
+                    if (same_word(rule.name, argument)) {
+                        s.zoom_steps = rule.rule;
+                        return true;
+                    }
+                }
+                con_printf("Line %d: Unknown argument %s for command %s!\n", line, argument, command);
+                faulty = true;
+                return true;
+            }
         }
         return true;
     }
@@ -196,7 +233,9 @@ struct Reader {
     bool take_line(char* text) {
         char first = text[0];
         if (first == ' ' || first == '\n' || first == '/' || first == ';') return true;
-        text[std::strcspn(text, ";/\n")] = '\0';
+        const size_t end = std::strcspn(text, ";/\n");
+        cut_at_slash = text[end] == '/' && end > 0 && text[end - 1] != ' ';
+        text[end] = '\0';
         char* argument = text + std::strlen(text);
         size_t separator = std::strcspn(text, ":=");
         if (text[separator] != '\0') {
@@ -237,7 +276,7 @@ struct Reader {
 
     void check_resolution() {
         ProgramState& s = state();
-        bool on_screen = s.render_mode == 0 || s.render_mode == 4;
+        bool on_screen = is_screen_render(s.render_mode);
         if (on_screen && s.raw_resolution_declared == 0) {
             if (set_resolution() == 0) {
                 con_printf("Invalid resolution (%dx%d) specified!\n", s.scr_width, s.scr_height);
@@ -281,14 +320,15 @@ struct Reader {
 
 int16_t process_parms() {
     ProgramState& s = state();
-    con_printf("Processing %s...\n", s.parm_filename);
+    if (!batch_options().quiet) con_printf("Processing %s...\n", s.parm_filename);
+    s.zoom_steps = ZOOM_STEPS_LINEAR;
     Reader reader;
     char line[PARM_LINE_MAX + 1];
     while (text_gets(line, sizeof line, s.pfp)) {
         ++reader.line;
         if (!reader.take_line(line)) break;
     }
-    if (s.render_mode == 2 || s.render_mode == 3) reader.check_run();
+    if (is_run_render(s.render_mode)) reader.check_run();
     reader.check_resolution();
     if (s.render_mode >= 1 && s.render_mode <= 3) reader.check_disk_size();
     reader.check_picture();

@@ -2,7 +2,9 @@
 
 #include <cstdio>
 
+#include "display/display_ops.h"
 #include "state/program_state.h"
+#include "state/render_modes.h"
 #include "files/atomic_file.h"
 #include "platform/vga_dac.h"
 
@@ -13,13 +15,13 @@ bool write_parameters() {
     FILE* file = atomic_open(SNAPSHOT_PARAMETERS);
     if (!file) return false;
     std::fprintf(file, "; Fractal Snapshot\n\n");
-    if (s.render_mode == 0) std::fprintf(file, "mode: screen\n");
-    if (s.render_mode == 4) std::fprintf(file, "mode: screen saver\n");
+    if (s.render_mode == RENDER_MODE_SCREEN) std::fprintf(file, "mode: screen\n");
+    if (s.render_mode == RENDER_MODE_SAVER) std::fprintf(file, "mode: screen saver\n");
     if (s.palette_file_used) std::fprintf(file, "palettefile: %s\n", s.palette_filename);
-    if (s.render_mode == 4) std::fprintf(file, "palette ttl: %d\n", s.palette_ttl);
-    // The VESA family draws one column and one row less than its mode has; the snapshot
-    // names the mode's own size so that it reads back as a valid screen file.
-    const int extra = s.video_type == 1 ? 1 : 0;
+    if (s.render_mode == RENDER_MODE_SAVER) std::fprintf(file, "palette ttl: %d\n", s.palette_ttl);
+    // The snapshot names the mode's own size (VESA leaves scr_width and scr_height one
+    // short, at the last column and row), so that it reads back as a valid screen file.
+    const int extra = screen_size_shortfall();
     std::fprintf(file, "width: %d\n", s.scr_width + extra);
     std::fprintf(file, "height: %d\n", s.scr_height + extra);
     std::fprintf(file, "cx: %f\n", s.cx);

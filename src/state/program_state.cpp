@@ -1,10 +1,21 @@
 #include "state/program_state.h"
 
+#include <cassert>
+#include <cstdlib>
+#include <thread>
+
 namespace {
 ProgramState g_state;
 }
 
-ProgramState& state() { return g_state; }
+ProgramState& state() {
+#ifndef NDEBUG
+    // The first call comes from main(), before any worker thread exists.
+    static const std::thread::id main_thread = std::this_thread::get_id();
+    assert(std::this_thread::get_id() == main_thread && "the program state is the main thread's alone");
+#endif
+    return g_state;
+}
 
 void fresh_program_state() { g_state = ProgramState{}; }
 
@@ -45,4 +56,22 @@ void init_global_variables() {
     s.saver_state = 0;
     s.palette_ttl = 72;
     s.cfg_stop = 0;
+}
+
+void null_pointers() {
+    ProgramState& s = state();
+    s.row_buffer = nullptr;
+    s.newfnt = nullptr;
+}
+
+void free_razurev_mem() {
+    ProgramState& s = state();
+    if (s.newfnt) {
+        std::free(s.newfnt);
+        s.newfnt = nullptr;
+    }
+    if (s.row_buffer) {
+        std::free(s.row_buffer);
+        s.row_buffer = nullptr;
+    }
 }

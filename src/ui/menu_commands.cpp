@@ -1,8 +1,9 @@
 #include "ui/menu_commands.h"
 
+#include "display/display_ops.h"
 #include "display/resolution_table.h"
 #include "state/program_state.h"
-#include "driver/render.h"
+#include "state/render_modes.h"
 #include "platform/console.h"
 #include "platform/shell.h"
 #include "platform/text_mode.h"
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr unsigned char BELL = 7;
-MenuRenderCall g_render = render;
+MenuRenderCall g_render = nullptr;
 
 void rebuild_interface() {
     initialize_menu_data();
@@ -35,7 +36,7 @@ void quit() { ui_state().run_ui = 0; }
 
 void render_command() {
     ProgramState& s = state();
-    if ((s.render_mode == 0 || s.render_mode == 4) && set_resolution() == 0) {
+    if (is_screen_render(s.render_mode) && set_resolution() == 0) {
         problem_window();
         return;
     }
@@ -44,12 +45,11 @@ void render_command() {
     s.exit_loop = 0;
     // The render takes the display and the keyboard until it ends.
     text_screen_release();
-    g_render();
+    if (g_render) g_render();
     // A VESA render's start-up leaves the size at the largest coordinates, one short.
-    if (s.video_type == 1) {
-        ++s.scr_width;
-        ++s.scr_height;
-    }
+    const int16_t shortfall = screen_size_shortfall();
+    s.scr_width = static_cast<int16_t>(s.scr_width + shortfall);
+    s.scr_height = static_cast<int16_t>(s.scr_height + shortfall);
     rebuild_interface();
 }
 
@@ -90,7 +90,7 @@ void options_menu(int item) {
 
 }  // namespace
 
-void set_menu_render(MenuRenderCall call) { g_render = call ? call : render; }
+void set_menu_render(MenuRenderCall call) { g_render = call; }
 
 void menu_handler() {
     UiState& u = ui_state();

@@ -5,6 +5,7 @@
 // Carries out item `selected` of menu `current_menu`.
 void menu_handler();
 
-// The render the Render command starts; tests put a stand-in here. nullptr is render().
+// The render the Render command starts, handed in by the program's top (the menus sit
+// below it); tests put a stand-in here. Until one is handed in the command renders nothing.
 using MenuRenderCall = void (*)();
 void set_menu_render(MenuRenderCall call);

@@ -4,6 +4,7 @@
 
 #include "display/display_ops.h"
 #include "state/program_state.h"
+#include "state/render_modes.h"
 #include "engine/view_geometry.h"
 #include "hw/mouse.h"
 #include "palette/palette_cycle.h"
@@ -14,7 +15,6 @@ namespace {
 
 constexpr int BUTTON_LEFT = 1;
 constexpr int BUTTON_RIGHT = 2;
-constexpr int STATUS_ROWS = 28;
 constexpr int MOUSE_LINE_ROW = 14;
 constexpr int TEXT_COLOUR = 255;
 constexpr int LOW_SCREEN_ROWS = 200;
@@ -44,7 +44,7 @@ void print_mouse_line() {
 
 void draw_status_area() {
     const ProgramState& s = state();
-    if (s.video_type != 0) {
+    if (!mode_x()) {
         display_fill_rows(0, STATUS_ROWS, 0);
         return;
     }
@@ -54,7 +54,7 @@ void draw_status_area() {
 }
 
 void redraw_mouse_status() {
-    if (state().video_type != 0) {
+    if (!mode_x()) {
         display_fill_rows(0, STATUS_ROWS, 0);
         return;
     }
@@ -135,8 +135,6 @@ int16_t input_loop() {
     s.mfraxmax = s.fraxmax;
     s.mfraymin = s.fraymin;
     s.mfraymax = s.fraymax;
-    s.mfraxdif = s.fraxdif;
-    s.mfraydif = s.fraydif;
     calc_mouse_coords();
     draw_status_area();
 

@@ -233,7 +233,7 @@ TEST_F(Commands, RenderReleasesTheInterfaceRendersAndBuildsItAgain) {
 TEST_F(Commands, AScreenRenderIn640By480ComesBackAs640By480) {
     TempDir dir;
     ScopedCwd cwd(dir.path());
-    set_menu_render(nullptr);  // the real render, on the headless screen
+    set_menu_render(render);  // the real render, on the headless screen
     state().scr_width = 640;
     state().scr_height = 480;
     // Escape in the window after a moment ends the viewer; then the Resolution dialog.
