@@ -17,9 +17,11 @@ shift || true
 #   xvfb xdotool                       tests of the real window on a virtual display
 #   tmux                               tests of the menus in a real terminal
 #   clang libclang-rt-14-dev           the fuzz targets (libFuzzer) and sanitizer runtime
+#   libmpfr-dev                        deep views: the reference orbit and the window's
+#                                      centre in more bits than a double has (MPFR)
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libncurses-dev python3-pil imagemagick xvfb xdotool tmux
-          clang libclang-rt-14-dev)
+          clang libclang-rt-14-dev libmpfr-dev)
 
 missing=()
 for p in "${packages[@]}"; do

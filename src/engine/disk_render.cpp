@@ -5,6 +5,7 @@
 
 #include "state/program_state.h"
 #include "state/render_modes.h"
+#include "engine/deep_render.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/row_pipeline.h"
@@ -48,6 +49,8 @@ struct DiskFrame {
     std::vector<double> re;  // the real part of each column
     double ymin = 0, ymax = 0;
     int32_t height = 0;
+    // A deep view: `re` then holds each column's difference from the centre.
+    std::optional<DeepFrame> deep;
 };
 
 DiskFrame frame_of_state() {
@@ -61,7 +64,9 @@ DiskFrame frame_of_state() {
     f.params.julia_im = s.cy;
     const int width = s.scr_width > 0 ? s.scr_width : 0;
     f.re.resize(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) f.re[static_cast<size_t>(x)] = pixel_real(s.fraxmin, s.fraxmax, x, s.scr_width);
+    f.deep = deep_frame_of_state(s.scr_width, s.scr_height, s.iterations);
+    for (int x = 0; x < width; ++x)
+        f.re[static_cast<size_t>(x)] = f.deep ? f.deep->offset_x(x) : pixel_real(s.fraxmin, s.fraxmax, x, s.scr_width);
     f.ymin = s.fraymin;
     f.ymax = s.fraymax;
     f.height = s.scr_height;
@@ -74,13 +79,18 @@ void compute_rows(const DiskFrame& f, int first, int rows, unsigned char* out) {
     double im[MOST_ROWS];
     for (int done = 0; done < rows; done += MOST_ROWS) {
         const int n = rows - done < MOST_ROWS ? rows - done : MOST_ROWS;
-        for (int r = 0; r < n; ++r) im[r] = pixel_imag(f.ymin, f.ymax, first + done + r, f.height);
+        for (int r = 0; r < n; ++r)
+            im[r] = f.deep ? f.deep->offset_y(first + done + r) : pixel_imag(f.ymin, f.ymax, first + done + r, f.height);
         EscapePoints points;
         points.re = f.re.data();
         points.im = im;
         points.columns = static_cast<int32_t>(f.re.size());
         points.count = f.re.size() * static_cast<size_t>(n);
-        escape_colours_points(points, f.params, out + f.re.size() * static_cast<size_t>(done));
+        unsigned char* colours = out + f.re.size() * static_cast<size_t>(done);
+        if (f.deep)
+            f.deep->colours(points, f.params.limit, colours);
+        else
+            escape_colours_points(points, f.params, colours);
     }
 }
 
