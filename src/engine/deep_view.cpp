@@ -113,6 +113,7 @@ void deep_file_begin() {
     DeepState& d = deep();
     d.file_deep = false;
     d.file_x = d.file_y = d.file_width = false;
+    d.have_view = false;  // a new file's window is its own
 }
 
 void deep_file_centre_x(const BigReal& x) {
