@@ -9,6 +9,7 @@
 #include "state/render_modes.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
+#include "engine/plane_mapping.h"
 #include "engine/row_pipeline.h"
 #include "platform/keyboard.h"
 #include "platform/vga_dac.h"
@@ -42,12 +43,10 @@ bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& c
         for (int x = 0; x < width; ++x)
             todo[static_cast<size_t>(y - first_row) * width + x] = display_get_pixel(x, y) == 0;
 
-    const double plane_width = width;
-    const double plane_height = static_cast<float>(s.scr_height / s.SCALE_FACTOR);
+    const PlaneMapping plane = screen_mapping(s);
     std::vector<double> re(static_cast<size_t>(width)), im(static_cast<size_t>(rows));
-    for (int x = 0; x < width; ++x) re[static_cast<size_t>(x)] = pixel_real(s.fraxmin, s.fraxmax, x, plane_width);
-    for (int y = first_row; y < height; ++y)
-        im[static_cast<size_t>(y - first_row)] = pixel_imag(s.fraymin, s.fraymax, y, plane_height);
+    for (int x = 0; x < width; ++x) re[static_cast<size_t>(x)] = plane.re(x);
+    for (int y = first_row; y < height; ++y) im[static_cast<size_t>(y - first_row)] = plane.im(y);
     EscapeParams params;
     params.limit = limit;
     params.event_horizon = s.event_horizon;
@@ -87,6 +86,10 @@ bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& c
             ++counts.tried;
             if (colours[x] != 0) ++counts.successes;
             display_put_pixel(x, y, colours[x]);
+            // Kept on purpose: as in the original, every pixel computed leaves its point in
+            // cx/cy (the Julia constant's fields) and its place in scr_x/scr_y, so after an
+            // explorer render cx/cy hold the last computed pixel's point; a snapshot ("s")
+            // writes them as its "cx:" and "cy:" lines.
             s.cx = re[static_cast<size_t>(x)];
             s.cy = im[static_cast<size_t>(y - first_row)];
             s.scr_x = static_cast<int16_t>(x);
@@ -135,8 +138,8 @@ void render_scene() {
     port_out(DAC_DATA, 0);
     port_out(DAC_DATA, 0);
     port_out(DAC_DATA, 0);
-    const int width = static_cast<int>(s.scr_width / s.SCALE_FACTOR);
-    const int height = static_cast<int>(s.scr_height / s.SCALE_FACTOR);
+    const int width = screen_drawing_width(s);
+    const int height = screen_drawing_height(s);
     display_fill_rows(0, height, 0);
 
     if (pass_start_limit == 0) pass_start_limit = FIRST_LIMIT;

@@ -44,7 +44,7 @@ void print_mouse_line() {
 
 void draw_status_area() {
     const ProgramState& s = state();
-    if (s.video_type != 0) {
+    if (!mode_x()) {
         display_fill_rows(0, STATUS_ROWS, 0);
         return;
     }
@@ -54,7 +54,7 @@ void draw_status_area() {
 }
 
 void redraw_mouse_status() {
-    if (state().video_type != 0) {
+    if (!mode_x()) {
         display_fill_rows(0, STATUS_ROWS, 0);
         return;
     }
@@ -135,8 +135,6 @@ int16_t input_loop() {
     s.mfraxmax = s.fraxmax;
     s.mfraymin = s.fraymin;
     s.mfraymax = s.fraymax;
-    s.mfraxdif = s.fraxdif;
-    s.mfraydif = s.fraydif;
     calc_mouse_coords();
     draw_status_area();
 
