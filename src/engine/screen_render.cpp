@@ -86,6 +86,10 @@ bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& c
             ++counts.tried;
             if (colours[x] != 0) ++counts.successes;
             display_put_pixel(x, y, colours[x]);
+            // Kept on purpose: as in the original, every pixel computed leaves its point in
+            // cx/cy (the Julia constant's fields) and its place in scr_x/scr_y, so after an
+            // explorer render cx/cy hold the last computed pixel's point; a snapshot ("s")
+            // writes them as its "cx:" and "cy:" lines.
             s.cx = re[static_cast<size_t>(x)];
             s.cy = im[static_cast<size_t>(y - first_row)];
             s.scr_x = static_cast<int16_t>(x);
