@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "state/batch_options.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "engine/escape_kernel.h"
@@ -100,8 +101,11 @@ void compute_disk_row(int y, unsigned char* row) {
 void render_scene_disk() {
     ProgramState& s = state();
     s.start_time = clock_ticks();
-    con_printf("%52c", ']');
-    con_printf("\r[\n ");
+    const bool quiet = batch_options().quiet;
+    if (!quiet) {
+        con_printf("%52c", ']');
+        con_printf("\r[\n ");
+    }
     int last_bar = -1;
     const bool julia = s.render_mode == RENDER_MODE_ANIMATE;
     const DiskFrame frame = frame_of_state();
@@ -111,7 +115,7 @@ void render_scene_disk() {
         compute_rows(frame, first, count, out);
     });
     for (int y = 0; y < s.scr_height; ++y) {
-        show_progress(y, last_bar);
+        if (!quiet) show_progress(y, last_bar);
         std::memcpy(s.row_buffer, rows.row(y), static_cast<size_t>(width));
         // The working values as the row leaves them: the row's coordinate and the last c.
         s.scr_y = static_cast<int16_t>(y);

@@ -2,13 +2,16 @@
 
 #include <strings.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "display/resolution_table.h"
+#include "state/batch_options.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
+#include "state/zoom_step_rules.h"
 #include "platform/console.h"
 #include "platform/kit_variables.h"
 #include "platform/random.h"
@@ -19,7 +22,7 @@ enum class Command {
     mode, cx, cy, file, width, height, frames, fraxmin, fraymin, fraxmax, fraymax,
     fraxmin_d, fraymin_d, fraxmax_d, fraymax_d, event_horizon, event_horizon_d, iterations,
     cxinc, cyinc, palette, direction, palette_ttl, password, description, loadpic, speed,
-    svga_mode, stop,
+    svga_mode, stop, zoom_steps,
 };
 
 struct CommandName {
@@ -57,6 +60,7 @@ constexpr CommandName COMMANDS[] = {
     {"speed", Command::speed}, {"cycle speed", Command::speed},
     {"SVGA mode", Command::svga_mode}, {"resolution", Command::svga_mode},
     {"stop", Command::stop},
+    {"zoom steps", Command::zoom_steps},
 };
 
 struct ModeName {
@@ -69,6 +73,13 @@ constexpr ModeName MODES[] = {
     {"zoom", RENDER_MODE_ZOOM}, {"animate", RENDER_MODE_ANIMATE},
     {"saver", RENDER_MODE_SAVER}, {"screen saver", RENDER_MODE_SAVER},
 };
+
+struct ZoomStepsName {
+    const char* name;
+    int16_t rule;
+};
+
+constexpr ZoomStepsName ZOOM_STEPS[] = {{"linear", ZOOM_STEPS_LINEAR}, {"geometric", ZOOM_STEPS_GEOMETRIC}};
 
 bool same_word(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
@@ -87,6 +98,16 @@ double real_argument(const char* text) { return std::strtod(text, nullptr); }
 struct Reader {
     int line = 0;
     bool faulty = false;
+    // The line's content was cut at a "/" that follows a character, as in "out/x.pcx".
+    bool cut_at_slash = false;
+
+    // A file name cut short by the comment that "/" starts is legal, but rarely what
+    // was meant: say so on standard error.
+    void warn_if_name_cut(const char* argument) const {
+        if (cut_at_slash && argument[0] != '\0')
+            std::fprintf(stderr, "Line %d: the name ends at \"/\", which starts a comment; write folders with \"\\\".\n",
+                         line);
+    }
 
     // Text fields hold 39 characters; a longer argument is refused rather than cut.
     template <size_t N>
@@ -123,6 +144,7 @@ struct Reader {
             case Command::cx: s.cx = real_argument(argument); break;
             case Command::cy: s.cy = real_argument(argument); break;
             case Command::file: {
+                warn_if_name_cut(argument);
                 bool was_faulty = faulty;
                 text_argument(s.filename, command, argument);
                 if (faulty == was_faulty) set_text(s.basefilename, argument);
@@ -154,6 +176,7 @@ struct Reader {
             case Command::cxinc: s.cxinc = real_argument(argument); break;
             case Command::cyinc: s.cyinc = real_argument(argument); break;
             case Command::palette: {
+                warn_if_name_cut(argument);
                 bool was_faulty = faulty;
                 text_argument(s.palette_filename, command, argument);
                 if (faulty == was_faulty) s.palette_file_used = 1;
@@ -176,6 +199,7 @@ struct Reader {
             }
             case Command::description: break;
             case Command::loadpic: {
+                warn_if_name_cut(argument);
                 bool was_faulty = faulty;
                 text_argument(s.pic_wildcard, command, argument);
                 if (faulty == was_faulty) s.load_pic = 1;
@@ -190,6 +214,17 @@ struct Reader {
                 break;
             }
             case Command::stop: return false;
+            case Command::zoom_steps: {
+                for (const ZoomStepsName& rule : ZOOM_STEPS) {
+                    if (same_word(rule.name, argument)) {
+                        s.zoom_steps = rule.rule;
+                        return true;
+                    }
+                }
+                con_printf("Line %d: Unknown argument %s for command %s!\n", line, argument, command);
+                faulty = true;
+                return true;
+            }
         }
         return true;
     }
@@ -198,7 +233,9 @@ struct Reader {
     bool take_line(char* text) {
         char first = text[0];
         if (first == ' ' || first == '\n' || first == '/' || first == ';') return true;
-        text[std::strcspn(text, ";/\n")] = '\0';
+        const size_t end = std::strcspn(text, ";/\n");
+        cut_at_slash = text[end] == '/' && end > 0 && text[end - 1] != ' ';
+        text[end] = '\0';
         char* argument = text + std::strlen(text);
         size_t separator = std::strcspn(text, ":=");
         if (text[separator] != '\0') {
@@ -273,7 +310,8 @@ struct Reader {
 
 int16_t process_parms() {
     ProgramState& s = state();
-    con_printf("Processing %s...\n", s.parm_filename);
+    if (!batch_options().quiet) con_printf("Processing %s...\n", s.parm_filename);
+    s.zoom_steps = ZOOM_STEPS_LINEAR;
     Reader reader;
     char line[PARM_LINE_MAX + 1];
     while (text_gets(line, sizeof line, s.pfp)) {

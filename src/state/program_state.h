@@ -103,6 +103,10 @@ struct ProgramState {
     TextFile* pfp = nullptr;
     int16_t cfg_stop = 1;
 
+    // Beside the original table: `zoom steps:` of the parameter file being rendered
+    // (0 linear, 1 geometric), linear again for each file that does not say.
+    int16_t zoom_steps = 0;
+
     // Machine.
     int16_t cpu = 0;
     int16_t fpu = 0;
