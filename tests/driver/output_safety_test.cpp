@@ -121,6 +121,17 @@ TEST(OutputSafety, AReplacedFileKeepsItsModeOwnerAndLinks) {
         EXPECT_EQ(after.st_mode & 07777, 0640u);
         EXPECT_TRUE(read_pcx(dir.file("g.pcx")).valid);
     }
+    {
+        SCOPED_TRACE("a file in a folder whose new files take the folder's group");
+        TempDir dir;
+        ASSERT_EQ(chown(dir.path().c_str(), 0, 65534), 0);
+        chmod(dir.path().c_str(), 02775);
+        write_file(dir.file("g.par"), SMALL_FRAME);
+        write_file(dir.file("g.pcx"), "old picture");
+        ASSERT_EQ(chown(dir.file("g.pcx").c_str(), 0, 0), 0);
+        EXPECT_EQ(shell(dir.path(), "printf ' ' | " KELMORA_BINARY " g.par"), "0\n");
+        EXPECT_EQ(info_of(dir.file("g.pcx")).st_gid, 0u);
+    }
     for (mode_t folder_mode : {0777, 0755}) {
         SCOPED_TRACE(folder_mode == 0777 ? "another user writes root's shared file"
                                          : "another user writes root's shared file in a folder only root may write");
