@@ -49,7 +49,12 @@ const char* SMALL_FRAME = "mode: disk\nfile: g.pcx\nwidth: 30\nheight: 20\nitera
 
 // Another user, as a shared folder has them: root can become nobody.
 #define AS_NOBODY "setpriv --reuid=65534 --regid=65534 --clear-groups "
-bool can_switch_user() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
+// Root, setpriv, and a binary the other user may run (a build under /root is not).
+bool can_switch_user() {
+    static const bool can = geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0 &&
+                            std::system(AS_NOBODY "test -x " KELMORA_BINARY) == 0;
+    return can;
+}
 
 struct stat info_of(const std::string& path) {
     struct stat info {};
