@@ -9,6 +9,7 @@
 #include "state/render_modes.h"
 #include "driver/batch_options_parser.h"
 #include "driver/render.h"
+#include "engine/deep_view.h"
 #include "engine/render_threads.h"
 #include "files/parm_reader.h"
 #include "hw/cpu_id.h"
@@ -34,7 +35,9 @@ void print_usage() {
         "\n"
         "  --help       show this text and exit\n"
         "  --version    show the version and exit\n"
-        "  --threads N  compute with N threads (1-256; also KELMORA_THREADS)\n");
+        "  --threads N  compute with N threads (1-256; also KELMORA_THREADS)\n"
+        "  --deep       draw views too deep for doubles by perturbation (as the\n"
+        "               parameter-file line 'precision: deep' does)\n");
     con_printf("%s", batch_options_usage());
     con_printf(
         "  --           end of options: every later argument is a pattern (or ./-name)\n"
@@ -118,6 +121,8 @@ int kelmora_main(int argc, char** argv) {
         } else if (!options_done && arg == "--version") {
             con_printf("Kelmora v%s\n", KELMORA_VERSION);
             return 0;
+        } else if (!options_done && arg == "--deep") {
+            set_deep_everywhere(true);
         } else if (!options_done && (arg == "--threads" || arg.rfind("--threads=", 0) == 0)) {
             const std::string value = arg == "--threads" ? (n + 1 < argc ? argv[++n] : "") : arg.substr(10);
             int threads = 0;
