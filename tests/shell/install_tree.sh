@@ -19,7 +19,7 @@ done
 
 # The manual page and the README name every option that --help lists.
 for option in $("$prefix/bin/kelmora" --help | grep -o '^  --[a-z-]*'); do
-  grep -q -- "${option//-/\\\\-}" "$prefix/share/man/man1/kelmora.1" || { echo "$option is not in the manual page"; exit 1; }
+  grep -q -- "${option//-/\\\\-}" "$prefix/share/man/man1/kelmora.1" || { echo "$option is not in docs/kelmora.1, the manual page kept beside the README"; exit 1; }
   grep -q -- "\`$option" "$top/README.md" || { echo "$option is not in the README"; exit 1; }
 done
 
