@@ -4,6 +4,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -259,6 +260,31 @@ TEST(OutputSafety, ADiskThatFillsUpMidFrameLeavesTheOldFile) {
     EXPECT_NE(out.find("Couldn't write g.pcx!  You may be out of disk space.\n"), std::string::npos) << out;
     EXPECT_EQ(read_file(dir.file("g.pcx")), "old picture");
     EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"g.par", "g.pcx", "rc.txt", "run.txt"}));
+}
+
+// A file rewritten in place whose scratch data sits elsewhere (its folder may not be
+// written): the space for the copy is reserved before the old contents are touched.
+TEST(OutputSafety, ACopyInPlaceThatCannotFitLeavesTheOldFileWhole) {
+    if (!can_switch_user()) GTEST_SKIP() << "needs root and setpriv to run as another user";
+    TempDir dir;
+    const std::string disk = dir.file("disk");
+    ASSERT_EQ(mkdir(disk.c_str(), 0755), 0);
+    if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k,mode=0755") != 0) GTEST_SKIP() << "cannot mount a tmpfs here";
+    struct Unmount {
+        std::string at;
+        ~Unmount() { umount2(at.c_str(), MNT_DETACH); }
+    } unmount{disk};
+    write_file(disk + "/g.par", BIG_FRAME);
+    const std::string old(20000, 'o');
+    write_file(disk + "/g.pcx", old);
+    chmod((disk + "/g.pcx").c_str(), 0666);
+    write_file(disk + "/filler", std::string(200000, 'f'));  // leaves less than the new picture needs
+    std::string rc = shell(dir.path(), "cd disk && printf ' ' | " AS_NOBODY KELMORA_BINARY " g.par");
+    EXPECT_EQ(rc, "1\n");
+    std::string out = read_file(dir.file("run.txt"));
+    EXPECT_NE(out.find("Couldn't write g.pcx!  You may be out of disk space.\n"), std::string::npos) << out;
+    EXPECT_TRUE(read_file(disk + "/g.pcx") == old);
+    EXPECT_EQ(folder_entries(disk), (std::vector<std::string>{"filler", "g.par", "g.pcx"}));
 }
 
 TEST(OutputSafety, SigtermDuringAFrameLeavesTheOldFile) {
