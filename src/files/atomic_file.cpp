@@ -120,7 +120,10 @@ FILE* open_replacement(Pending& p, const std::string& target, const struct stat*
     }
     bool kept = true;
     if (old) {
-        if ((old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0)
+        // The new file's owner is this process's, its group perhaps the folder's.
+        struct stat made {};
+        if (fstat(fd, &made) != 0 ||
+            ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0))
             kept = false;
         // After the owner: changing the owner clears the set-id bits.
         else if (fchmod(fd, old->st_mode & 07777) != 0)
