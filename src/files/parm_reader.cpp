@@ -335,6 +335,16 @@ struct Reader {
         }
     }
 
+    // Disk output is refused before anything is made when no PCX file could hold it: a
+    // size of 0 or below in either direction (the header holds the size less one).
+    void check_disk_size() {
+        ProgramState& s = state();
+        if (s.scr_width <= 0 || s.scr_height <= 0) {
+            con_printf("Invalid resolution (%dx%d) specified!\n", s.scr_width, s.scr_height);
+            faulty = true;
+        }
+    }
+
     void check_picture() {
         ProgramState& s = state();
         if (s.load_pic != 1) return;
@@ -366,6 +376,7 @@ int16_t process_parms() {
     if (!deep_file_finish()) reader.faulty = true;
     if (is_run_render(s.render_mode)) reader.check_run();
     reader.check_resolution();
+    if (s.render_mode >= 1 && s.render_mode <= 3) reader.check_disk_size();
     reader.check_picture();
     return reader.faulty ? 0 : 1;
 }
