@@ -1,6 +1,8 @@
 #include "files/atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -120,7 +122,10 @@ FILE* open_replacement(Pending& p, const std::string& target, const struct stat*
     }
     bool kept = true;
     if (old) {
-        if ((old->st_uid != geteuid() || old->st_gid != getegid()) && fchown(fd, old->st_uid, old->st_gid) != 0)
+        // The new file's owner is this process's, its group perhaps the folder's.
+        struct stat made {};
+        if (fstat(fd, &made) != 0 ||
+            ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0))
             kept = false;
         // After the owner: changing the owner clears the set-id bits.
         else if (fchmod(fd, old->st_mode & 07777) != 0)
@@ -173,7 +178,7 @@ bool write_all(int fd, const char* data, size_t size, off_t at) {
 
 // Copies the finished scratch data over the target. Space and the file-size limit are
 // checked first, so that a full disk leaves the old contents whole.
-bool copy_over(int scratch, int target) {
+bool copy_scratch(int scratch, int target) {
     struct stat info {};
     if (fstat(scratch, &info) != 0) return false;
     const off_t size = info.st_size;
@@ -198,6 +203,19 @@ bool copy_over(int scratch, int target) {
         at += got;
     }
     return ftruncate(target, size) == 0 && fsync(target) == 0;
+}
+
+// The copy is the one moment the old file is neither old nor new: signals to this
+// thread wait until it is done, so that one ending the program finds the file whole.
+bool copy_over(int scratch, int target) {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    const bool copied = copy_scratch(scratch, target);
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return copied;
 }
 
 }  // namespace

@@ -19,7 +19,7 @@ void pcx_write_failed() {
     // a write or its rename can have are named: errno may be left from elsewhere.
     int error = errno;
     if (error != EIO && error != EPIPE && error != EROFS && error != EACCES && error != EPERM &&
-        error != ENXIO && error != ENOSPC && error != EDQUOT)
+        error != ENOSPC && error != EDQUOT)
         error = 0;
     discard_picture();
     con_printf("Couldn't write %s!  %s\n", s.filename, write_failure_reason(error).c_str());

@@ -49,7 +49,12 @@ const char* SMALL_FRAME = "mode: disk\nfile: g.pcx\nwidth: 30\nheight: 20\nitera
 
 // Another user, as a shared folder has them: root can become nobody.
 #define AS_NOBODY "setpriv --reuid=65534 --regid=65534 --clear-groups "
-bool can_switch_user() { return geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0; }
+// Root, setpriv, and a binary the other user may run (a build under /root is not).
+bool can_switch_user() {
+    static const bool can = geteuid() == 0 && access("/usr/bin/setpriv", X_OK) == 0 &&
+                            std::system(AS_NOBODY "test -x " KELMORA_BINARY) == 0;
+    return can;
+}
 
 struct stat info_of(const std::string& path) {
     struct stat info {};
@@ -120,6 +125,17 @@ TEST(OutputSafety, AReplacedFileKeepsItsModeOwnerAndLinks) {
         EXPECT_EQ(after.st_gid, 65534u);
         EXPECT_EQ(after.st_mode & 07777, 0640u);
         EXPECT_TRUE(read_pcx(dir.file("g.pcx")).valid);
+    }
+    {
+        SCOPED_TRACE("a file in a folder whose new files take the folder's group");
+        TempDir dir;
+        ASSERT_EQ(chown(dir.path().c_str(), 0, 65534), 0);
+        chmod(dir.path().c_str(), 02775);
+        write_file(dir.file("g.par"), SMALL_FRAME);
+        write_file(dir.file("g.pcx"), "old picture");
+        ASSERT_EQ(chown(dir.file("g.pcx").c_str(), 0, 0), 0);
+        EXPECT_EQ(shell(dir.path(), "printf ' ' | " KELMORA_BINARY " g.par"), "0\n");
+        EXPECT_EQ(info_of(dir.file("g.pcx")).st_gid, 0u);
     }
     for (mode_t folder_mode : {0777, 0755}) {
         SCOPED_TRACE(folder_mode == 0777 ? "another user writes root's shared file"
