@@ -56,8 +56,8 @@ inline V vwhere(M m, V a) { return _mm256_and_pd(m, a); }
 }  // namespace
 
 void escape_points_avx2(const EscapePoints& points, const EscapeParams& params, int32_t* steps,
-                        unsigned char* colours) {
-    escape_points_lanes(points, params, steps, colours);
+                        unsigned char* colours, const EscapeOrbits* orbits) {
+    escape_points_lanes(points, params, steps, colours, orbits);
 }
 
 #if defined(__clang__)
