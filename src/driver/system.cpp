@@ -3,7 +3,7 @@
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "driver/screen_system.h"
-#include "files/pcx_writer.h"
+#include "files/picture_file.h"
 #include "files/render_abort.h"
 #include "palette/palette_files.h"
 #include "platform/console.h"
@@ -50,7 +50,7 @@ void init_disk_system() {
                    100.0 * (s.frame + 1) / s.num_frames);
     con_printf("Creating %s as a %dx%d PCX file...\n", s.filename, s.scr_width, s.scr_height);
     if (dos_file_exists(s.filename)) guard_existing_file();
-    if (create_pcx() == 0) {
+    if (create_picture() == 0) {
         con_printf("Couldn't create %s!  You may be out of disk space.\n", s.filename);
         abort_render();
     }
@@ -64,8 +64,7 @@ void shutdown_disk_system() {
     auto seconds = static_cast<int16_t>((s.end_time - s.start_time) / TICKS_PER_SECOND);
     con_printf("\nTotal computational time for current frame: %d:%02d mins.\n", seconds / 60, seconds % 60);
     if (s.disk) {
-        if (!pcx_write_palette(s.disk) || std::ferror(s.disk)) pcx_write_failed();
-        if (!finish_pcx()) pcx_write_failed();
+        if (!finish_picture()) pcx_write_failed();
     }
     con_printf("-------------------------------------------------------------\n");
 }

@@ -2,6 +2,7 @@
 
 #include "engine/escape_kernel_paths.h"
 #include "engine/escape_time.h"
+#include "engine/plane_mapping.h"
 
 namespace {
 
@@ -87,7 +88,8 @@ EscapePoints WindowGrid::points() const {
 
 WindowGrid window_grid(double xmin, double xmax, double ymin, double ymax, int width, int height) {
     WindowGrid g;
-    for (int x = 0; x < width; ++x) g.re.push_back(pixel_real(xmin, xmax, x, width));
-    for (int y = 0; y < height; ++y) g.im.push_back(pixel_imag(ymin, ymax, y, height));
+    const PlaneMapping plane = disk_mapping(xmin, xmax, ymin, ymax, width, height);
+    for (int x = 0; x < width; ++x) g.re.push_back(plane.re(x));
+    for (int y = 0; y < height; ++y) g.im.push_back(plane.im(y));
     return g;
 }

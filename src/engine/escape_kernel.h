@@ -75,8 +75,8 @@ void escape_steps_orbits(const EscapePoints& points, const EscapeOrbits& orbits,
 void escape_colours_points(const EscapePoints& points, const EscapeParams& params, unsigned char* colours,
                            KernelPath path = best_kernel_path());
 
-// The pixels of a width × height window as a grid: each coordinate computed on its own
-// by pixel_real and pixel_imag, so a grid gives every caller the same bits.
+// The pixels of a width × height window as a grid, mapped as a disk render maps them
+// (plane_mapping.h), so a test or benchmark grid has the renderer's bits.
 struct WindowGrid {
     std::vector<double> re, im;
     EscapePoints points() const;

@@ -10,6 +10,7 @@
 #include "state/render_modes.h"
 #include "engine/carried_orbits.h"
 #include "engine/escape_time.h"
+#include "engine/plane_mapping.h"
 #include "engine/render_threads.h"
 #include "engine/row_pipeline.h"
 #include "platform/keyboard.h"
@@ -141,8 +142,8 @@ void render_scene() {
     port_out(DAC_DATA, 0);
     port_out(DAC_DATA, 0);
     port_out(DAC_DATA, 0);
-    const int width = static_cast<int>(s.scr_width / s.SCALE_FACTOR);
-    const int height = static_cast<int>(s.scr_height / s.SCALE_FACTOR);
+    const int width = screen_drawing_width(s);
+    const int height = screen_drawing_height(s);
     display_fill_rows(0, height, 0);
 
     if (pass_start_limit == 0) pass_start_limit = FIRST_LIMIT;
@@ -157,11 +158,10 @@ void render_scene() {
     if (log) std::fprintf(log, "%dx%d render, total max iterations: %d\n\n", width, height, s.iterations);
 
     // The pixels still at colour 0 and their orbits, for the span of this render.
+    const PlaneMapping plane = screen_mapping(s);
     std::vector<double> re(static_cast<size_t>(std::max(width, 0))), im(static_cast<size_t>(std::max(height - first_row, 0)));
-    const double plane_height = static_cast<float>(s.scr_height / s.SCALE_FACTOR);
-    for (int x = 0; x < width; ++x) re[static_cast<size_t>(x)] = pixel_real(s.fraxmin, s.fraxmax, x, width);
-    for (int y = first_row; y < height; ++y)
-        im[static_cast<size_t>(y - first_row)] = pixel_imag(s.fraymin, s.fraymax, y, plane_height);
+    for (int x = 0; x < width; ++x) re[static_cast<size_t>(x)] = plane.re(x);
+    for (int y = first_row; y < height; ++y) im[static_cast<size_t>(y - first_row)] = plane.im(y);
     CarriedOrbits orbits(std::move(re), std::move(im), s.event_horizon, s.last_color);
 
     float best = 0.0f;

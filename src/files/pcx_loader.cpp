@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "display/display_ops.h"
 #include "display/vbe.h"
 #include "state/program_state.h"
 #include "files/pcx_writer.h"
@@ -23,8 +24,6 @@ constexpr int BYTES_PER_LINE_FIELD = 66;
 constexpr int RUN_FLAG = 0xC0;
 constexpr int VESA_INVERTED_START_MODE = 0x105;
 
-bool mode_x() { return state().video_type == 0; }
-unsigned page() { return static_cast<uint16_t>(VisiblePageOffs); }
 uint16_t u16(int16_t value) { return static_cast<uint16_t>(value); }
 
 uint16_t header_word(const uint8_t* header, int at) {
@@ -82,10 +81,7 @@ DrawLimits fit_picture() {
 }
 
 void put(uint32_t column, uint32_t row, int colour) {
-    if (mode_x())
-        x_put_pix(static_cast<int>(column), static_cast<int>(row), page(), colour);
-    else
-        putPixel(static_cast<int>(column), static_cast<int>(row), colour);
+    display_put_pixel(static_cast<int>(column), static_cast<int>(row), colour);
 }
 
 // Run-length data from just after the header up to `data_end`, drawn row by row until
@@ -147,7 +143,7 @@ long file_size(FILE* file) {
 void show_nothing(FILE* file) {
     ProgramState& s = state();
     if (file) std::fclose(file);
-    if (!mode_x()) clear();
+    if (!mode_x()) display_clear();
     s.xsize = 0;
     s.ysize = 0;
 }
@@ -157,7 +153,7 @@ void show_nothing(FILE* file) {
 void load_pcx() {
     ProgramState& s = state();
     if (mode_x()) {
-        x_rect_fill(0, 0, ScrnPhysicalPixelWidth, ScrnPhysicalHeight, page(), 0);
+        display_clear();
     } else {
         s.px = 0;
         s.py = 0;
@@ -187,7 +183,7 @@ void load_pcx() {
     s.ysize = static_cast<int16_t>(header_word(header, LAST_ROW_FIELD) - header_word(header, FIRST_ROW_FIELD) + 1);
 
     const DrawLimits limits = fit_picture();
-    if (!mode_x()) clear();
+    if (!mode_x()) display_clear();
     decode_picture(file, size - PCX_TRAILER_BYTES, limits);
     std::fclose(file);
 }

@@ -12,6 +12,7 @@ namespace {
 constexpr int MAX_RUN = 63;
 constexpr uint8_t RUN_FLAG = 0xC0;
 constexpr uint8_t PAD_BYTE = 0;
+constexpr long LAST_ROW_FIELD = 10;
 
 void put16(uint8_t* at, int value) {
     at[0] = static_cast<uint8_t>(value & 0xFF);
@@ -27,7 +28,7 @@ void pcx_header(uint8_t header[PCX_HEADER_SIZE], int16_t width, int16_t height) 
     header[2] = 1;     // run-length encoding
     header[3] = 8;     // bits per pixel
     put16(header + 8, width - 1);
-    put16(header + 10, height - 1);
+    put16(header + LAST_ROW_FIELD, height - 1);
     header[65] = 1;  // planes
     put16(header + 66, (width & 1) ? width + 1 : width);
     put16(header + 68, 1);  // colour palette
@@ -110,4 +111,14 @@ bool pcx_write_palette(FILE* file) {
         palette[3 + 3 * n] = static_cast<uint8_t>(s.b[n] & 0xFF);
     }
     return std::fwrite(palette, 1, sizeof palette, file) == sizeof palette;
+}
+
+bool pcx_set_rows(FILE* file, int16_t rows) {
+    if (std::fflush(file) != 0) return false;
+    const long end = std::ftell(file);
+    if (end < 0 || std::fseek(file, LAST_ROW_FIELD, SEEK_SET) != 0) return true;  // not seekable
+    uint8_t field[2];
+    put16(field, rows - 1);
+    const bool written = std::fwrite(field, 1, sizeof field, file) == sizeof field;
+    return std::fseek(file, end, SEEK_SET) == 0 && written;
 }

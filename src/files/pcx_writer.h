@@ -34,3 +34,9 @@ int16_t encput(unsigned char value, int16_t count, FILE* file);
 
 // The marker and the 768 palette bytes from r, g, b of the state; false when a write failed.
 bool pcx_write_palette(FILE* file);
+
+// A picture that ends after `rows` rows (a stopped frame) says so in its header, so
+// that other programs read the rows it holds instead of looking for the rest. The
+// header is rewritten in place and the stream left at its end; a stream that cannot
+// seek (a pipe) keeps the header it has. False when a write failed.
+bool pcx_set_rows(FILE* file, int16_t rows);

@@ -1,6 +1,6 @@
 #include "files/render_abort.h"
 
-#include "files/pcx_writer.h"
+#include "files/picture_file.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "state/program_state.h"
@@ -12,7 +12,7 @@ void abort_render() {
 
 void pcx_write_failed() {
     ProgramState& s = state();
-    discard_pcx();
+    discard_picture();
     con_printf("Couldn't write %s!  You may be out of disk space.\n", s.filename);
     abort_render();
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "display/display_ops.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "files/atomic_file.h"
@@ -18,9 +19,9 @@ bool write_parameters() {
     if (s.render_mode == RENDER_MODE_SAVER) std::fprintf(file, "mode: screen saver\n");
     if (s.palette_file_used) std::fprintf(file, "palettefile: %s\n", s.palette_filename);
     if (s.render_mode == RENDER_MODE_SAVER) std::fprintf(file, "palette ttl: %d\n", s.palette_ttl);
-    // The VESA family draws one column and one row less than its mode has; the snapshot
-    // names the mode's own size so that it reads back as a valid screen file.
-    const int extra = s.video_type == 1 ? 1 : 0;
+    // The snapshot names the mode's own size (VESA leaves scr_width and scr_height one
+    // short, at the last column and row), so that it reads back as a valid screen file.
+    const int extra = screen_size_shortfall();
     std::fprintf(file, "width: %d\n", s.scr_width + extra);
     std::fprintf(file, "height: %d\n", s.scr_height + extra);
     std::fprintf(file, "cx: %f\n", s.cx);

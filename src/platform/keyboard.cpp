@@ -10,23 +10,27 @@
 
 namespace {
 
-std::deque<uint8_t> g_queue;
-KeyPump g_pump = nullptr;
-bool g_input_ended = false;
+// The BIOS key buffer, the source that refills it, and the terminal's saved modes.
+struct Keyboard {
+    std::deque<uint8_t> queue;
+    KeyPump pump = nullptr;
+    bool input_ended = false;
 
-bool g_raw = false;
-termios g_saved_termios{};
+    bool raw = false;
+    termios saved_termios{};
+};
+Keyboard g_keyboard;
 
 // Standard input as the key source: every byte is one key. Waiting blocks in poll().
 void stdin_pump(bool wait) {
-    if (g_input_ended) return;
+    if (g_keyboard.input_ended) return;
     for (;;) {
         pollfd fd{STDIN_FILENO, POLLIN, 0};
-        int ready = poll(&fd, 1, wait && g_queue.empty() ? -1 : 0);
+        int ready = poll(&fd, 1, wait && g_keyboard.queue.empty() ? -1 : 0);
         if (ready < 0) {
             // Interrupted by a signal: let the break be seen, then try again or return.
             ctrl_break_poll();
-            if (!wait || !g_queue.empty()) return;
+            if (!wait || !g_keyboard.queue.empty()) return;
             continue;
         }
         if (ready == 0) return;
@@ -34,10 +38,10 @@ void stdin_pump(bool wait) {
             uint8_t bytes[64];
             ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
             if (got <= 0) {
-                g_input_ended = true;
+                g_keyboard.input_ended = true;
                 return;
             }
-            for (ssize_t i = 0; i < got; ++i) g_queue.push_back(bytes[i]);
+            for (ssize_t i = 0; i < got; ++i) g_keyboard.queue.push_back(bytes[i]);
             return;
         }
         return;
@@ -45,35 +49,35 @@ void stdin_pump(bool wait) {
 }
 
 void pump(bool wait) {
-    if (g_pump)
-        g_pump(wait);
+    if (g_keyboard.pump)
+        g_keyboard.pump(wait);
     else
         stdin_pump(wait);
 }
 
 void restore_terminal() {
-    if (!g_raw) return;
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_termios);
-    g_raw = false;
+    if (!g_keyboard.raw) return;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_keyboard.saved_termios);
+    g_keyboard.raw = false;
 }
 
 }  // namespace
 
-void kb_set_pump(KeyPump source) { g_pump = source; }
-KeyPump kb_get_pump() { return g_pump; }
+void kb_set_pump(KeyPump source) { g_keyboard.pump = source; }
+KeyPump kb_get_pump() { return g_keyboard.pump; }
 void kb_stdin_pump(bool wait) { stdin_pump(wait); }
 
 void kb_console_begin() {
     static bool hook_added = false;
-    if (g_raw || !isatty(STDIN_FILENO)) return;
-    if (tcgetattr(STDIN_FILENO, &g_saved_termios) != 0) return;
-    termios raw = g_saved_termios;
+    if (g_keyboard.raw || !isatty(STDIN_FILENO)) return;
+    if (tcgetattr(STDIN_FILENO, &g_keyboard.saved_termios) != 0) return;
+    termios raw = g_keyboard.saved_termios;
     // Keys one at a time and unechoed; Ctrl-C still raises SIGINT, output is untouched.
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
     if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
-    g_raw = true;
+    g_keyboard.raw = true;
     if (!hook_added) {
         sys_add_signal_safe_exit_hook(restore_terminal);
         hook_added = true;
@@ -84,30 +88,30 @@ void kb_console_end() { restore_terminal(); }
 
 bool kb_hit() {
     ctrl_break_poll();
-    if (g_queue.empty()) pump(false);
-    return !g_queue.empty();
+    if (g_keyboard.queue.empty()) pump(false);
+    return !g_keyboard.queue.empty();
 }
 
 int kb_getch() {
     ctrl_break_poll();
-    while (g_queue.empty()) {
+    while (g_keyboard.queue.empty()) {
         if (kb_input_ended()) return KB_NO_KEY;
         pump(true);
         ctrl_break_poll();
     }
-    int key = g_queue.front();
-    g_queue.pop_front();
+    int key = g_keyboard.queue.front();
+    g_keyboard.queue.pop_front();
     return key;
 }
 
-bool kb_input_ended() { return g_queue.empty() && g_input_ended; }
-void kb_mark_input_ended(bool ended) { g_input_ended = ended; }
-bool kb_source_ended() { return g_input_ended; }
+bool kb_input_ended() { return g_keyboard.queue.empty() && g_keyboard.input_ended; }
+void kb_mark_input_ended(bool ended) { g_keyboard.input_ended = ended; }
+bool kb_source_ended() { return g_keyboard.input_ended; }
 
-void kb_push(uint8_t code) { g_queue.push_back(code); }
+void kb_push(uint8_t code) { g_keyboard.queue.push_back(code); }
 void kb_push_extended(uint8_t scan_code) {
-    g_queue.push_back(0);
-    g_queue.push_back(scan_code);
+    g_keyboard.queue.push_back(0);
+    g_keyboard.queue.push_back(scan_code);
 }
-void kb_clear() { g_queue.clear(); }
-int kb_queued() { return static_cast<int>(g_queue.size()); }
+void kb_clear() { g_keyboard.queue.clear(); }
+int kb_queued() { return static_cast<int>(g_keyboard.queue.size()); }

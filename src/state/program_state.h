@@ -118,6 +118,8 @@ struct ProgramState {
 };
 
 // The process's state. Functions bind it once at their top: `ProgramState& s = state();`
+// It belongs to the main thread: worker threads (the row pipeline's) get the values they
+// need copied in and never call state(); debug builds assert it.
 ProgramState& state();
 
 // Replaces the state with a freshly started one (start values, nothing open); tests

@@ -111,6 +111,8 @@ void cycle_palette() {
 
 }  // namespace
 
+void saver_close_feed() { close_feed(); }
+
 int16_t saver_input_loop() {
     ProgramState& s = state();
     install_password_lock();

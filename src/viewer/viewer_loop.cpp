@@ -44,7 +44,7 @@ void print_mouse_line() {
 
 void draw_status_area() {
     const ProgramState& s = state();
-    if (s.video_type != 0) {
+    if (!mode_x()) {
         display_fill_rows(0, STATUS_ROWS, 0);
         return;
     }
@@ -54,7 +54,7 @@ void draw_status_area() {
 }
 
 void redraw_mouse_status() {
-    if (state().video_type != 0) {
+    if (!mode_x()) {
         display_fill_rows(0, STATUS_ROWS, 0);
         return;
     }

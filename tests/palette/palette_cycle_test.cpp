@@ -6,6 +6,7 @@
 #include <string>
 
 #include "state/program_state.h"
+#include "support/program_layers.h"
 #include "palette/palette_files.h"
 #include "platform/random.h"
 #include "platform/vga_dac.h"
@@ -25,10 +26,10 @@ std::string lines(int count, int offset) {
 class PaletteCycle : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_program_state();
-        dac_reset();
+        start_program_layers();
         for (int n = 0; n < 256; ++n) dac_set_register(n, {static_cast<uint8_t>(n % 64), static_cast<uint8_t>(n / 64), 0});
     }
+    void TearDown() override { stop_program_layers(); }
 };
 
 TEST_F(PaletteCycle, RotationMovesEachColourOnePlaceEitherWay) {

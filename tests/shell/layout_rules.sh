@@ -14,6 +14,12 @@ upward=$(grep -rlE '#include *"driver/' src | grep -v '^src/driver/' || true)
 if [ -n "$upward" ]; then
   echo "driver/ headers included below driver/ (includes point down only):"; echo "$upward"; status=1
 fi
+# The display family is decided in display/ (and chosen by the driver's start-up): the
+# rest asks display_ops' mode_x() or draws through its operations.
+family=$(grep -rnE 'video_type *([!=]=|[)?&|])|[!=]= *[a-z.]*video_type' src | grep -vE '^src/(display|driver)/' || true)
+if [ -n "$family" ]; then
+  echo "video_type tested outside display/ and driver/ (use display_ops):"; echo "$family"; status=1
+fi
 fma=$(grep -rn -- '-march=native\|-ffast-math\|-ffp-contract=fast' CMakeLists.txt src tests bench 2>/dev/null | grep -v '^[^:]*:[0-9]*: *#' | grep -v layout_rules || true)
 if [ -n "$fma" ]; then
   echo "flags that change pixel results:"; echo "$fma"; status=1
