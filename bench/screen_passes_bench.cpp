@@ -5,7 +5,9 @@
 // run, on one thread and on every usable core.
 //
 //   passes/<view>/threads:N   best_ms of the passes, disk_ms of the frame, and
-//                             x_disk = passes / frame (the target: at most 1.5)
+//                             x_disk = passes / frame (the target: at most 1.5);
+//                             cpu_x_disk, the same for the processor time the
+//                             process took (steadier on a busy machine)
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <set>
 #include <string>
+#include <ctime>
 
 #include "display/resolution_table.h"
 #include "driver/system.h"
@@ -48,6 +51,14 @@ const View VIEWS[] = {
 
 double seconds_since(std::chrono::steady_clock::time_point start) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+// The processor time of the whole process: on a machine busy with other work it
+// varies less than the time on the clock.
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
 }
 
 // A scratch folder for render.log, left as the benchmark ends.
@@ -116,12 +127,14 @@ void close_screen() {
 }
 
 // One render from a fresh start limit; returns its seconds and the last pass's limit.
-double time_passes(int& last_limit) {
+double time_passes(int& last_limit, double& cpu) {
     std::remove(RENDER_LOG);
     pass_start_limit = 0;
+    const double cpu_start = cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     render_scene();
     const double t = seconds_since(start);
+    cpu = cpu_seconds() - cpu_start;
     const std::string log = read_log();
     const size_t at = log.rfind("Pass ");
     last_limit = at == std::string::npos ? 0 : std::atoi(log.c_str() + at + 9);
@@ -129,7 +142,7 @@ double time_passes(int& last_limit) {
 }
 
 // The disk renderer's work on the same window at `limit`.
-double time_disk_frame(int32_t limit) {
+double time_disk_frame(int32_t limit, double& cpu) {
     const ProgramState& s = state();
     const WindowGrid g = window_grid(s.fraxmin, s.fraxmax, s.fraymin, s.fraymax, s.scr_width, s.scr_height);
     EscapeParams params;
@@ -137,6 +150,7 @@ double time_disk_frame(int32_t limit) {
     params.event_horizon = s.event_horizon;
     params.last_color = s.last_color;
     const int width = s.scr_width, height = s.scr_height;
+    const double cpu_start = cpu_seconds();
     const auto start = std::chrono::steady_clock::now();
     {
         RowPipeline rows(height, width, [&](int first, int count, unsigned char* out) {
@@ -151,6 +165,7 @@ double time_disk_frame(int32_t limit) {
         for (int y = 0; y < height; ++y) sum += rows.row(y)[y % width];
         benchmark::DoNotOptimize(sum);
     }
+    cpu = cpu_seconds() - cpu_start;
     return seconds_since(start);
 }
 
@@ -158,21 +173,28 @@ void passes_benchmark(benchmark::State& run, const View& v) {
     const int threads = static_cast<int>(run.range(0));
     set_render_threads(threads);
     open_screen(v);
-    double best = 1e30;
+    double best = 1e30, best_cpu = 1e30;
     int last_limit = 0;
     for (auto _ : run) {
-        const double t = time_passes(last_limit);
+        double cpu = 0;
+        const double t = time_passes(last_limit, cpu);
         run.SetIterationTime(t);
         best = std::min(best, t);
+        best_cpu = std::min(best_cpu, cpu);
     }
-    double disk = 1e30;
-    for (int n = 0; n < 5; ++n) disk = std::min(disk, time_disk_frame(last_limit));
+    double disk = 1e30, disk_cpu = 1e30;
+    for (int n = 0; n < 5; ++n) {
+        double cpu = 0;
+        disk = std::min(disk, time_disk_frame(last_limit, cpu));
+        disk_cpu = std::min(disk_cpu, cpu);
+    }
     close_screen();
     set_render_threads(0);
     run.counters["best_ms"] = best * 1e3;
     run.counters["disk_ms"] = disk * 1e3;
     run.counters["last_limit"] = last_limit;
     run.counters["x_disk"] = best / disk;
+    run.counters["cpu_x_disk"] = best_cpu / disk_cpu;
 }
 
 void register_all() {

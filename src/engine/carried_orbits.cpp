@@ -1,9 +1,11 @@
 #include "engine/carried_orbits.h"
 
 #include <algorithm>
+#include <new>
 
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
+#include "platform/large_block.h"
 
 namespace {
 
@@ -18,25 +20,67 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
     : re_(std::move(re)), im_(std::move(im)), event_horizon_(event_horizon), last_color_(last_color) {
     const size_t pixels = re_.size() * im_.size();
     // Left unwritten: a row's first pass writes its stretch (on the worker that runs it).
-    zr_.reset(new double[pixels]);
-    zi_.reset(new double[pixels]);
-    steps_.reset(new int32_t[pixels]);
-    x_.reset(new uint16_t[pixels]);
+    const size_t doubles = pixels * sizeof(double), counts = pixels * sizeof(int32_t);
+    block_.reset(large_block_alloc(2 * doubles + counts + pixels * sizeof(uint16_t)));
+    if (!block_) throw std::bad_alloc();  // as a vector of that size would
+    char* at = static_cast<char*>(block_.get());
+    zr_ = reinterpret_cast<double*>(at);
+    zi_ = reinterpret_cast<double*>(at + doubles);
+    steps_ = reinterpret_cast<int32_t*>(at + 2 * doubles);
+    x_ = reinterpret_cast<uint16_t*>(at + 2 * doubles + counts);
     pending_.assign(im_.size(), static_cast<int32_t>(re_.size()));
     results_.assign(im_.size(), PassRow{});
 }
 
+void CarriedOrbits::FreeBlock::operator()(void* block) const { large_block_free(block); }
+
 CarriedOrbits::Coloured CarriedOrbits::coloured(int r) const {
     const size_t at = base(r) + static_cast<size_t>(pending(r));
-    return Coloured{x_.get() + at, steps_.get() + at, results_[static_cast<size_t>(r)].successes};
+    return Coloured{x_ + at, steps_ + at, results_[static_cast<size_t>(r)].successes};
 }
 
+namespace {
+
+// escape_colour for one limit and cycle, the remainder taken by a multiplication: exact
+// for every count below 2^16 and cycle of 1 to 2^15 − 1 (count·e < 2^40, where e ≤ cycle
+// is the error of the scaled reciprocal). Limits of the screen stay below 2^15.
+struct ColourCycle {
+    int32_t limit;
+    int16_t cycle;
+    uint64_t reciprocal;
+    bool fast;
+    ColourCycle(int32_t lim, int16_t last_color)
+        : limit(lim), cycle(last_color), reciprocal(0), fast(last_color >= 1 && lim <= 65536) {
+        if (fast) reciprocal = (uint64_t{1} << 40) / static_cast<uint64_t>(last_color) + 1;
+    }
+    int32_t of(int32_t count) const {
+        if (!fast) return escape_colour(count, limit, cycle);
+        if (count >= limit || count <= 0) return 0;
+        const auto n = static_cast<uint64_t>(count);
+        const auto r = static_cast<int32_t>(n - ((n * reciprocal) >> 40) * static_cast<uint64_t>(cycle));
+        return r == 0 ? 1 : r;
+    }
+};
+
+}  // namespace
+
 void CarriedOrbits::run_rows(int first, int end, int32_t limit) {
-    const size_t capacity = std::max(CALL_PIXELS, re_.size());
+    const size_t width = re_.size();
+    const size_t capacity = std::max(CALL_PIXELS, width);
     // The working copies of one call, pixel by pixel: c, z, steps before and in the call.
-    std::vector<double> cr(capacity), ci(capacity), zr(capacity), zi(capacity);
-    std::vector<int32_t> before(capacity), steps(capacity);
-    std::vector<uint16_t> column(capacity);
+    std::vector<double> cr_v(capacity), ci_v(capacity), zr_v(capacity), zi_v(capacity);
+    std::vector<int32_t> before_v(capacity), steps_v(capacity);
+    std::vector<uint16_t> column_v(capacity);
+    double *const cr = cr_v.data(), *const ci = ci_v.data(), *const zr = zr_v.data(), *const zi = zi_v.data();
+    int32_t *const before = before_v.data(), *const steps = steps_v.data();
+    uint16_t* const column = column_v.data();
+    double *const store_zr = zr_, *const store_zi = zi_;
+    int32_t* const store_steps = steps_;
+    uint16_t* const store_x = x_;
+    const double* const re = re_.data();
+    int32_t* const pending = pending_.data();
+    const bool fresh = fresh_;
+
     EscapeParams params;
     params.event_horizon = event_horizon_;
     params.last_color = last_color_;
@@ -45,62 +89,75 @@ void CarriedOrbits::run_rows(int first, int end, int32_t limit) {
     // leave at step 0 again, at the cost of one step.
     const int32_t more = limit - carried_;
     params.limit = more;
+    const ColourCycle colour_of(limit, last_color_);
     for (int r = first; r < end;) {
         // Whole rows, as many as fit in one call.
         size_t n = 0;
         int rows_end = r;
-        for (; rows_end < end && n + static_cast<size_t>(pending(rows_end)) <= capacity; ++rows_end) {
+        for (; rows_end < end && n + static_cast<size_t>(pending[rows_end]) <= capacity; ++rows_end) {
             const size_t b = base(rows_end);
             const double im = im_[static_cast<size_t>(rows_end)];
-            for (int k = 0; k < pending(rows_end); ++k, ++n) {
-                const size_t at = b + static_cast<size_t>(k);
-                const uint16_t x = fresh_ ? static_cast<uint16_t>(k) : x_[at];
-                column[n] = x;
-                cr[n] = re_[x];
-                ci[n] = im;
-                zr[n] = fresh_ ? cr[n] : zr_[at];
-                zi[n] = fresh_ ? im : zi_[at];
-                before[n] = fresh_ ? 0 : steps_[at];
+            const int count = pending[rows_end];
+            if (fresh) {
+                for (int k = 0; k < count; ++k, ++n) {
+                    column[n] = static_cast<uint16_t>(k);
+                    cr[n] = zr[n] = re[k];
+                    ci[n] = zi[n] = im;
+                    before[n] = 0;
+                }
+            } else {
+                for (int k = 0; k < count; ++k, ++n) {
+                    const size_t at = b + static_cast<size_t>(k);
+                    const uint16_t x = store_x[at];
+                    column[n] = x;
+                    cr[n] = re[x];
+                    ci[n] = im;
+                    zr[n] = store_zr[at];
+                    zi[n] = store_zi[at];
+                    before[n] = store_steps[at];
+                }
             }
         }
         if (n > 0) {
             EscapePoints points;
-            points.re = cr.data();
-            points.im = ci.data();
+            points.re = cr;
+            points.im = ci;
             points.count = n;
-            escape_steps_orbits(points, EscapeOrbits{zr.data(), zi.data()}, params, steps.data());
+            escape_steps_orbits(points, EscapeOrbits{zr, zi}, params, steps);
         }
         // Back into each row's stretch: the pixels still to do first, in column order,
         // then the ones that received a colour.
         size_t k = 0;
         for (; r < rows_end; ++r) {
             const size_t b = base(r);
-            const int tried = pending(r);
+            const int tried = pending[r];
             PassRow& result = results_[static_cast<size_t>(r)];
             result.tried = tried;
             result.last_x = tried > 0 ? column[k + static_cast<size_t>(tried) - 1] : -1;
             int kept = 0;
-            int32_t* colours = steps.data() + k;  // each pixel's colour, over its steps
+            int32_t* const colours = steps + k;  // each pixel's colour, over its steps
             for (int j = 0; j < tried; ++j) {
                 const size_t p = k + static_cast<size_t>(j);
                 const bool stayed = steps[p] >= more;
-                const int32_t colour = stayed ? 0 : escape_colour(before[p] + steps[p], limit, last_color_);
+                const int32_t colour = stayed ? 0 : colour_of.of(before[p] + steps[p]);
                 colours[j] = colour;
                 if (colour != 0) continue;
                 const size_t at = b + static_cast<size_t>(kept++);
-                x_[at] = column[p];
-                zr_[at] = zr[p];
-                zi_[at] = zi[p];
-                steps_[at] = stayed ? before[p] + more : before[p];
+                store_x[at] = column[p];
+                store_zr[at] = zr[p];
+                store_zi[at] = zi[p];
+                store_steps[at] = stayed ? before[p] + more : before[p];
             }
-            int coloured = 0;
-            for (int j = 0; j < tried; ++j) {
-                if (colours[j] == 0) continue;
-                const size_t at = b + static_cast<size_t>(kept + coloured++);
-                x_[at] = column[k + static_cast<size_t>(j)];
-                steps_[at] = colours[j];
+            const int coloured = tried - kept;
+            if (coloured > 0) {
+                size_t at = b + static_cast<size_t>(kept);
+                for (int j = 0; j < tried; ++j) {
+                    if (colours[j] == 0) continue;
+                    store_x[at] = column[k + static_cast<size_t>(j)];
+                    store_steps[at++] = colours[j];
+                }
             }
-            pending_[static_cast<size_t>(r)] = kept;
+            pending[r] = kept;
             result.successes = coloured;
             k += static_cast<size_t>(tried);
         }

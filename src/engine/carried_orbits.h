@@ -65,9 +65,14 @@ private:
     // Per pixel, row by row: the first pending(r) of a row's stretch are its pixels
     // still to do; after a pass the ones that got a colour follow them (colour in
     // steps_), for the caller to draw.
-    std::unique_ptr<double[]> zr_, zi_;
-    std::unique_ptr<int32_t[]> steps_;
-    std::unique_ptr<uint16_t[]> x_;
+    struct FreeBlock {
+        void operator()(void* block) const;
+    };
+    std::unique_ptr<void, FreeBlock> block_;  // one allocation for the four below
+    double* zr_ = nullptr;
+    double* zi_ = nullptr;
+    int32_t* steps_ = nullptr;
+    uint16_t* x_ = nullptr;
     std::vector<int32_t> pending_;
     std::vector<PassRow> results_;
 };

@@ -91,7 +91,7 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t carried, int first_r
         counts.successes += static_cast<unsigned long>(row.successes);
         // The pixels that stayed at colour 0 are left as they are: writing 0 over 0.
         const CarriedOrbits::Coloured coloured = orbits.coloured(r);
-        for (int k = 0; k < coloured.count; ++k) display_put_pixel(coloured.x[k], y, coloured.colour[k]);
+        display_put_pixels(y, coloured.x, coloured.colour, coloured.count);
         if (row.last_x >= 0) {
             s.cx = orbits.column_re(row.last_x);
             s.cy = orbits.row_im(r);
