@@ -29,6 +29,8 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
     steps_ = reinterpret_cast<int32_t*>(at + 2 * doubles);
     x_ = reinterpret_cast<uint16_t*>(at + 2 * doubles + counts);
     pending_.assign(im_.size(), static_cast<int32_t>(re_.size()));
+    first_step_.assign(im_.size(), 0);
+    first_step_last_x_.assign(im_.size(), -1);
     results_.assign(im_.size(), PassRow{});
 }
 
@@ -84,9 +86,7 @@ void CarriedOrbits::run_rows(int first, int end, int32_t limit) {
     EscapeParams params;
     params.event_horizon = event_horizon_;
     params.last_color = last_color_;
-    // Every orbit in the store has taken carried_ steps, but for pixels that left at
-    // step 0 (colour 0 too), which start again from c each pass: with any limit they
-    // leave at step 0 again, at the cost of one step.
+    // Every orbit in the store has taken carried_ steps.
     const int32_t more = limit - carried_;
     params.limit = more;
     const ColourCycle colour_of(limit, last_color_);
@@ -130,36 +130,48 @@ void CarriedOrbits::run_rows(int first, int end, int32_t limit) {
         size_t k = 0;
         for (; r < rows_end; ++r) {
             const size_t b = base(r);
-            const int tried = pending[r];
+            const int computed = pending[r];
+            int32_t& first_steps = first_step_[static_cast<size_t>(r)];
+            int32_t& first_steps_last_x = first_step_last_x_[static_cast<size_t>(r)];
             PassRow& result = results_[static_cast<size_t>(r)];
-            result.tried = tried;
-            result.last_x = tried > 0 ? column[k + static_cast<size_t>(tried) - 1] : -1;
-            int kept = 0;
+            result.tried = computed + first_steps;
+            result.last_x = std::max(computed > 0 ? column[k + static_cast<size_t>(computed) - 1] : -1,
+                                     first_steps_last_x);
+            int kept = 0, left_at_once = 0;
             int32_t* const colours = steps + k;  // each pixel's colour, over its steps
-            for (int j = 0; j < tried; ++j) {
+            for (int j = 0; j < computed; ++j) {
                 const size_t p = k + static_cast<size_t>(j);
                 const bool stayed = steps[p] >= more;
-                const int32_t colour = stayed ? 0 : colour_of.of(before[p] + steps[p]);
+                const int32_t total = before[p] + steps[p];
+                const int32_t colour = stayed ? 0 : colour_of.of(total);
                 colours[j] = colour;
                 if (colour != 0) continue;
+                if (!stayed) {
+                    // Left at the first step (a carried orbit has taken steps already).
+                    ++left_at_once;
+                    first_steps_last_x = std::max<int32_t>(first_steps_last_x, column[p]);
+                    colours[j] = -1;
+                    continue;
+                }
                 const size_t at = b + static_cast<size_t>(kept++);
                 store_x[at] = column[p];
                 store_zr[at] = zr[p];
                 store_zi[at] = zi[p];
-                store_steps[at] = stayed ? before[p] + more : before[p];
+                store_steps[at] = before[p] + more;
             }
-            const int coloured = tried - kept;
+            first_steps += left_at_once;
+            const int coloured = computed - kept - left_at_once;
             if (coloured > 0) {
                 size_t at = b + static_cast<size_t>(kept);
-                for (int j = 0; j < tried; ++j) {
-                    if (colours[j] == 0) continue;
+                for (int j = 0; j < computed; ++j) {
+                    if (colours[j] <= 0) continue;
                     store_x[at] = column[k + static_cast<size_t>(j)];
                     store_steps[at++] = colours[j];
                 }
             }
             pending[r] = kept;
             result.successes = coloured;
-            k += static_cast<size_t>(tried);
+            k += static_cast<size_t>(computed);
         }
     }
 }

@@ -29,7 +29,8 @@ public:
     int rows() const { return static_cast<int>(im_.size()); }
     double column_re(int x) const { return re_[static_cast<size_t>(x)]; }
     double row_im(int r) const { return im_[static_cast<size_t>(r)]; }
-    // Pixels of row r still at colour 0.
+    // Pixels of row r still at colour 0 that a pass computes (those that left at the
+    // first step are not among them: see first_step_).
     int pending(int r) const { return pending_[static_cast<size_t>(r)]; }
 
     // One pass at `limit` over rows first … end − 1: every pending pixel goes on from
@@ -74,5 +75,10 @@ private:
     int32_t* steps_ = nullptr;
     uint16_t* x_ = nullptr;
     std::vector<int32_t> pending_;
+    // Pixels that leave at the very first step get colour 0 and keep it in every pass:
+    // they count as tried in each pass but are no longer carried, nor computed again
+    // (their result is known). Per row, how many and the last column among them.
+    std::vector<int32_t> first_step_;
+    std::vector<int32_t> first_step_last_x_;
     std::vector<PassRow> results_;
 };
