@@ -12,16 +12,12 @@ void calc_mouse_coords() {
     s.mfraxmax = plane.re(s.mx + s.box_width);
     s.mfraymax = plane.im(s.my);
     s.mfraymin = plane.im(s.my + s.box_width);
-    s.mfraxdif = s.mfraxmax - s.mfraxmin;
-    s.mfraydif = s.mfraymax - s.mfraymin;
 }
 
 void zoom() {
     ProgramState& s = state();
     s.iterations = ZOOM_ITERATIONS;
     const PlaneMapping plane = screen_mapping(s);  // the old window: every new edge hangs from it
-    s.oldfraxmin = s.fraxmin;
-    s.oldfraymin = s.fraymax;  // the old top edge
     s.fraxmin = plane.re(s.mx);
     s.fraxmax = plane.re(s.mx + s.box_width);
     s.fraymax = plane.im(s.my);

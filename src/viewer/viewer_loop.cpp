@@ -135,8 +135,6 @@ int16_t input_loop() {
     s.mfraxmax = s.fraxmax;
     s.mfraymin = s.fraymin;
     s.mfraymax = s.fraymax;
-    s.mfraxdif = s.fraxdif;
-    s.mfraydif = s.fraydif;
     calc_mouse_coords();
     draw_status_area();
 

@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
-# House rules a machine can check: SDL and curses stay in their backends, and every
-# source file is small enough to have one job.
+# House rules a machine can check: SDL and curses stay in their backends; includes point
+# down (nothing below driver/ includes a driver/ header); the display family is tested in
+# display/ and driver/ only; no flag that changes pixel results; and every source file is
+# small enough to have one job (tables of data excepted).
 set -uo pipefail
 top=$2
 cd "$top"
@@ -23,5 +25,11 @@ fi
 fma=$(grep -rn -- '-march=native\|-ffast-math\|-ffp-contract=fast' CMakeLists.txt src tests bench 2>/dev/null | grep -v '^[^:]*:[0-9]*: *#' | grep -v layout_rules || true)
 if [ -n "$fma" ]; then
   echo "flags that change pixel results:"; echo "$fma"; status=1
+fi
+most_lines=800
+long=$(find src tests bench -name '*.cpp' -o -name '*.h' -o -name '*.inc' | grep -v '_data\.cpp$' |
+  while read -r file; do lines=$(wc -l < "$file"); [ "$lines" -gt $most_lines ] && echo "$file: $lines lines"; done || true)
+if [ -n "$long" ]; then
+  echo "source files over $most_lines lines (split them by job):"; echo "$long"; status=1
 fi
 exit $status
