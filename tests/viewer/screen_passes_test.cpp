@@ -160,6 +160,7 @@ protected:
         got.scr_x = s.scr_x;
         got.scr_y = s.scr_y;
         shutdown_system();
+        free_razurev_mem();
         return got;
     }
 
