@@ -33,14 +33,14 @@ void print_usage() {
         "'examples/*.par'; quote it to let Kelmora walk it in name order). Without a\n"
         "PATTERN, the menus start in the terminal.\n"
         "\n"
-        "  --help       show this text and exit\n"
-        "  --version    show the version and exit\n"
-        "  --threads N  compute with N threads (1-256; also KELMORA_THREADS)\n"
-        "  --deep       draw views too deep for doubles by perturbation (as the\n"
-        "               parameter-file line 'precision: deep' does)\n");
+        "  --help        show this text and exit\n"
+        "  --version     show the version and exit\n"
+        "  --threads N   compute with N threads (1-256; also KELMORA_THREADS)\n"
+        "  --deep        draw views too deep for doubles by perturbation (as the\n"
+        "                parameter-file line 'precision: deep' does)\n");
     con_printf("%s", batch_options_usage());
     con_printf(
-        "  --           end of options: every later argument is a pattern (or ./-name)\n"
+        "  --            end of options: every later argument is a pattern (or ./-name)\n"
         "\n"
         "Exit codes: 0 done, 1 no matching file, a faulty file or a failed render,\n"
         "3 processor too old, 130 stopped by Ctrl-C.\n");

@@ -9,6 +9,8 @@
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "engine/carried_orbits.h"
+#include "engine/deep_render.h"
+#include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/plane_mapping.h"
 #include "engine/render_threads.h"
@@ -111,6 +113,93 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t carried, int first_r
     return true;
 }
 
+// One pass of a deep view at limit L over the pixels still at colour 0, found on the
+// screen; false when a key stopped it. Its pixels go by their differences from the
+// view's centre, against the reference orbit that all passes of the render share, and
+// each pass starts them again (their orbits are not carried). The workers run rows
+// ahead while this thread writes the finished rows to the screen in order and polls the
+// keyboard after each, as a single thread would.
+bool run_deep_pass(int32_t limit, int width, int height, int first_row, const DeepFrame& deep_frame,
+                   PassCounts& counts) {
+    const std::optional<DeepFrame> deep = deep_frame;
+    ProgramState& s = state();
+    const int rows = height - first_row;
+    if (rows <= 0 || width <= 0) return true;
+    std::vector<unsigned char> todo(static_cast<size_t>(rows) * static_cast<size_t>(width));
+    for (int y = first_row; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            todo[static_cast<size_t>(y - first_row) * width + x] = display_get_pixel(x, y) == 0;
+
+    const PlaneMapping plane = screen_mapping(s);
+    std::vector<double> re(static_cast<size_t>(width)), im(static_cast<size_t>(rows));
+    for (int x = 0; x < width; ++x) re[static_cast<size_t>(x)] = plane.re(x);
+    for (int y = first_row; y < height; ++y) im[static_cast<size_t>(y - first_row)] = plane.im(y);
+    std::vector<double> dre, dim;
+    if (deep) {
+        for (int x = 0; x < width; ++x) dre.push_back(deep->offset_x(x));
+        for (int y = first_row; y < height; ++y) dim.push_back(deep->offset_y(y));
+    }
+    const std::vector<double>& point_x = deep ? dre : re;
+    const std::vector<double>& point_y = deep ? dim : im;
+    EscapeParams params;
+    params.limit = limit;
+    params.event_horizon = s.event_horizon;
+    params.last_color = s.last_color;
+
+    // Workers see only these copies, never the program state.
+    auto compute = [&todo, &point_x, &point_y, &deep, params, width](int first, int count, unsigned char* out) {
+        std::vector<double> point_re, point_im;
+        std::vector<unsigned char> colours;
+        for (int r = first; r < first + count; ++r) {
+            const unsigned char* wanted = todo.data() + static_cast<size_t>(r) * width;
+            point_re.clear();
+            point_im.clear();
+            for (int x = 0; x < width; ++x)
+                if (wanted[x]) {
+                    point_re.push_back(point_x[static_cast<size_t>(x)]);
+                    point_im.push_back(point_y[static_cast<size_t>(r)]);
+                }
+            colours.resize(point_re.size());
+            EscapePoints points;
+            points.re = point_re.data();
+            points.im = point_im.data();
+            points.count = point_re.size();
+            if (points.count && deep)
+                deep->colours(points, params.limit, colours.data());
+            else if (points.count)
+                escape_colours_points(points, params, colours.data());
+            unsigned char* row = out + static_cast<size_t>(r - first) * width;
+            size_t next = 0;
+            for (int x = 0; x < width; ++x) row[x] = wanted[x] ? colours[next++] : 0;
+        }
+    };
+    RowPipeline pipeline(rows, width, compute);
+
+    for (int y = first_row; y < height; ++y) {
+        const unsigned char* wanted = todo.data() + static_cast<size_t>(y - first_row) * width;
+        const unsigned char* colours = pipeline.row(y - first_row);
+        for (int x = 0; x < width; ++x) {
+            if (!wanted[x]) continue;
+            ++counts.tried;
+            if (colours[x] != 0) ++counts.successes;
+            display_put_pixel(x, y, colours[x]);
+            // Kept on purpose: as in the original, every pixel computed leaves its point in
+            // cx/cy (the Julia constant's fields) and its place in scr_x/scr_y, so after an
+            // explorer render cx/cy hold the last computed pixel's point; a snapshot ("s")
+            // writes them as its "cx:" and "cy:" lines.
+            s.cx = re[static_cast<size_t>(x)];
+            s.cy = im[static_cast<size_t>(y - first_row)];
+            s.scr_x = static_cast<int16_t>(x);
+            s.scr_y = static_cast<int16_t>(y);
+        }
+        if (kb_hit()) {
+            while (kb_hit()) kb_getch();
+            return false;
+        }
+    }
+    return true;
+}
+
 // The limit after a pass: on by 32 while the pass was worth it, doubled (and 32 more)
 // when nothing escaped; 0 when the render is done.
 int32_t next_limit(int32_t limit, float ratio, const PassCounts& counts) {
@@ -161,11 +250,16 @@ void render_scene() {
     FILE* log = std::fopen(RENDER_LOG, "a");
     if (log) std::fprintf(log, "%dx%d render, total max iterations: %d\n\n", width, height, s.iterations);
 
-    // The pixels still at colour 0 and their orbits, for the span of this render.
+    // One reference orbit for every pass, long enough for the highest limit a pass can have.
+    const std::optional<DeepFrame> deep =
+        deep_frame_of_state(width, screen_mapping(s).height, std::min(end_limit - 1, HIGHEST_LIMIT));
+    // The pixels still at colour 0 and their orbits, for the span of this render (a
+    // deep view finds them on the screen instead).
     const PlaneMapping plane = screen_mapping(s);
-    std::vector<double> re(static_cast<size_t>(std::max(width, 0))), im(static_cast<size_t>(std::max(height - first_row, 0)));
-    for (int x = 0; x < width; ++x) re[static_cast<size_t>(x)] = plane.re(x);
-    for (int y = first_row; y < height; ++y) im[static_cast<size_t>(y - first_row)] = plane.im(y);
+    const int columns = deep ? 0 : std::max(width, 0), rows = deep ? 0 : std::max(height - first_row, 0);
+    std::vector<double> re(static_cast<size_t>(columns)), im(static_cast<size_t>(rows));
+    for (int x = 0; x < columns; ++x) re[static_cast<size_t>(x)] = plane.re(x);
+    for (int r = 0; r < rows; ++r) im[static_cast<size_t>(r)] = plane.im(first_row + r);
     CarriedOrbits orbits(std::move(re), std::move(im), s.event_horizon, s.last_color);
 
     float best = 0.0f;
@@ -176,7 +270,9 @@ void render_scene() {
             std::fflush(log);
         }
         PassCounts counts;
-        if (!run_pass(orbits, limit, carried, first_row, counts)) break;
+        const bool finished = deep ? run_deep_pass(limit, width, height, first_row, *deep, counts)
+                                   : run_pass(orbits, limit, carried, first_row, counts);
+        if (!finished) break;
         carried = limit;
         const float ratio = counts.tried ? static_cast<float>(counts.successes) / static_cast<float>(counts.tried) : 0.0f;
         if (note_pass_result(pass, limit, ratio, best) && log) std::fprintf(log, " **Best** ");

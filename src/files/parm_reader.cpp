@@ -24,7 +24,7 @@ enum class Command {
     mode, cx, cy, file, width, height, frames, fraxmin, fraymin, fraxmax, fraymax,
     fraxmin_d, fraymin_d, fraxmax_d, fraymax_d, event_horizon, event_horizon_d, iterations,
     cxinc, cyinc, palette, direction, palette_ttl, password, description, loadpic, speed,
-    svga_mode, stop, zoom_steps, centre_x, centre_y, view_width, precision,
+    svga_mode, stop, zoom_steps, centre_x, centre_y, view_width, view_height, precision,
 };
 
 struct CommandName {
@@ -65,7 +65,7 @@ constexpr CommandName COMMANDS[] = {
     // The window of a deep view, in as many digits as a line holds.
     {"centre x", Command::centre_x}, {"center x", Command::centre_x},
     {"centre y", Command::centre_y}, {"center y", Command::centre_y},
-    {"view width", Command::view_width},
+    {"view width", Command::view_width}, {"view height", Command::view_height},
     {"precision", Command::precision},
     {"zoom steps", Command::zoom_steps},
 };
@@ -224,6 +224,7 @@ struct Reader {
             case Command::centre_x:
             case Command::centre_y:
             case Command::view_width:
+            case Command::view_height:
             case Command::precision: deep_command(*known, command, argument); break;
             case Command::zoom_steps: {
                 for (const ZoomStepsName& rule : ZOOM_STEPS) {
@@ -266,9 +267,12 @@ struct Reader {
         } else if (known == Command::centre_y) {
             deep_file_centre_y(value);
         } else {
-            const double width = value.to_double();
-            if (!(width > 0.0) || !std::isfinite(width)) return unknown_argument(command, argument);
-            deep_file_width(width);
+            const double extent = value.to_double();
+            if (!(extent > 0.0) || !std::isfinite(extent)) return unknown_argument(command, argument);
+            if (known == Command::view_width)
+                deep_file_width(extent);
+            else
+                deep_file_height(extent);
         }
     }
 
