@@ -7,6 +7,7 @@
 #include "display/display_ops.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
+#include "engine/deep_render.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/plane_mapping.h"
@@ -34,7 +35,10 @@ struct PassCounts {
 // The pixels a pass computes are known when it starts (it only changes pixels it
 // computes), so the workers can run rows ahead while this thread writes the finished
 // rows to the screen in order and polls the keyboard after each, as a single thread would.
-bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& counts) {
+// A deep view's pixels go by their differences from its centre, against the reference
+// orbit that all passes of the render share.
+bool run_pass(int32_t limit, int width, int height, int first_row, const std::optional<DeepFrame>& deep,
+              PassCounts& counts) {
     ProgramState& s = state();
     const int rows = height - first_row;
     if (rows <= 0 || width <= 0) return true;
@@ -47,13 +51,20 @@ bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& c
     std::vector<double> re(static_cast<size_t>(width)), im(static_cast<size_t>(rows));
     for (int x = 0; x < width; ++x) re[static_cast<size_t>(x)] = plane.re(x);
     for (int y = first_row; y < height; ++y) im[static_cast<size_t>(y - first_row)] = plane.im(y);
+    std::vector<double> dre, dim;
+    if (deep) {
+        for (int x = 0; x < width; ++x) dre.push_back(deep->offset_x(x));
+        for (int y = first_row; y < height; ++y) dim.push_back(deep->offset_y(y));
+    }
+    const std::vector<double>& point_x = deep ? dre : re;
+    const std::vector<double>& point_y = deep ? dim : im;
     EscapeParams params;
     params.limit = limit;
     params.event_horizon = s.event_horizon;
     params.last_color = s.last_color;
 
     // Workers see only these copies, never the program state.
-    auto compute = [&todo, &re, &im, params, width](int first, int count, unsigned char* out) {
+    auto compute = [&todo, &point_x, &point_y, &deep, params, width](int first, int count, unsigned char* out) {
         std::vector<double> point_re, point_im;
         std::vector<unsigned char> colours;
         for (int r = first; r < first + count; ++r) {
@@ -62,15 +73,18 @@ bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& c
             point_im.clear();
             for (int x = 0; x < width; ++x)
                 if (wanted[x]) {
-                    point_re.push_back(re[static_cast<size_t>(x)]);
-                    point_im.push_back(im[static_cast<size_t>(r)]);
+                    point_re.push_back(point_x[static_cast<size_t>(x)]);
+                    point_im.push_back(point_y[static_cast<size_t>(r)]);
                 }
             colours.resize(point_re.size());
             EscapePoints points;
             points.re = point_re.data();
             points.im = point_im.data();
             points.count = point_re.size();
-            if (points.count) escape_colours_points(points, params, colours.data());
+            if (points.count && deep)
+                deep->colours(points, params.limit, colours.data());
+            else if (points.count)
+                escape_colours_points(points, params, colours.data());
             unsigned char* row = out + static_cast<size_t>(r - first) * width;
             size_t next = 0;
             for (int x = 0; x < width; ++x) row[x] = wanted[x] ? colours[next++] : 0;
@@ -86,6 +100,10 @@ bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& c
             ++counts.tried;
             if (colours[x] != 0) ++counts.successes;
             display_put_pixel(x, y, colours[x]);
+            // Kept on purpose: as in the original, every pixel computed leaves its point in
+            // cx/cy (the Julia constant's fields) and its place in scr_x/scr_y, so after an
+            // explorer render cx/cy hold the last computed pixel's point; a snapshot ("s")
+            // writes them as its "cx:" and "cy:" lines.
             s.cx = re[static_cast<size_t>(x)];
             s.cy = im[static_cast<size_t>(y - first_row)];
             s.scr_x = static_cast<int16_t>(x);
@@ -149,6 +167,9 @@ void render_scene() {
     FILE* log = std::fopen(RENDER_LOG, "a");
     if (log) std::fprintf(log, "%dx%d render, total max iterations: %d\n\n", width, height, s.iterations);
 
+    // One reference orbit for every pass, long enough for the highest limit a pass can have.
+    const std::optional<DeepFrame> deep =
+        deep_frame_of_state(width, screen_mapping(s).height, std::min(end_limit - 1, HIGHEST_LIMIT));
     float best = 0.0f;
     for (int pass = 1; limit > 0 && limit < end_limit; ++pass) {
         if (log) {
@@ -156,7 +177,7 @@ void render_scene() {
             std::fflush(log);
         }
         PassCounts counts;
-        if (!run_pass(limit, width, height, first_row, counts)) break;
+        if (!run_pass(limit, width, height, first_row, deep, counts)) break;
         const float ratio = counts.tried ? static_cast<float>(counts.successes) / static_cast<float>(counts.tried) : 0.0f;
         if (note_pass_result(pass, limit, ratio, best) && log) std::fprintf(log, " **Best** ");
         if (log)

@@ -5,6 +5,11 @@
 
 #include <cstdint>
 
+// The format the state's `filename` is written in: PNG for a name ending in ".png",
+// otherwise the format the command line chose (PCX by default); and its name, "PCX" or "PNG".
+int16_t picture_format();
+const char* picture_format_name();
+
 // Creates `filename` of the state as `disk` and writes what comes before the rows;
 // 0 when the file cannot be created. A failed write shows in ferror(disk).
 int16_t create_picture();
@@ -18,6 +23,10 @@ int picture_rows_written();
 // Ends the picture (a stopped frame's header set to the rows written, the palette) and
 // puts the file in place; false when a write, the close or the rename failed.
 bool finish_picture();
+
+// Whether the last picture finished was put in place (a picture with no rows at all,
+// which PNG cannot hold, is not).
+bool picture_was_placed();
 
 // Closes `disk` and drops what was written; an existing file under the name stays.
 void discard_picture();

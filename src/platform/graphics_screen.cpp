@@ -1,9 +1,11 @@
 #include "platform/graphics_screen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/graphics_backend.h"
 #include "platform/keyboard.h"
@@ -31,6 +33,7 @@ struct Screen {
     double last_present_ms = -1e9;
     long presents = 0;
     bool key_arrived = false;
+    std::vector<int32_t> scaled_columns;  // the source column of each shown column
 };
 Screen g_screen;
 
@@ -207,18 +210,76 @@ void screen_present_now() {
 void screen_request_present() { g_screen.present_requested = true; }
 long screen_presents() { return g_screen.presents; }
 
-void screen_render_rgb(uint32_t* out, int pitch) {
-    uint32_t rgb[256];
+void screen_palette_rgb(uint32_t colours[256]) {
     for (int n = 0; n < 256; ++n) {
         DacColour c = dac_register(n);
-        rgb[n] = (uint32_t{dac_expand(c.r)} << 16) | (uint32_t{dac_expand(c.g)} << 8) | dac_expand(c.b);
+        colours[n] = (uint32_t{dac_expand(c.r)} << 16) | (uint32_t{dac_expand(c.g)} << 8) | dac_expand(c.b);
+    }
+}
+
+void screen_render_rgb(uint32_t* out, int pitch) {
+    uint32_t colours[256];
+    screen_palette_rgb(colours);
+    screen_render_scaled(colours, 0, out, pitch, g_screen.mode.width, g_screen.mode.height);
+}
+
+void screen_render_scaled(const uint32_t colours[256], uint32_t black, uint32_t* out, int pitch, int out_w,
+                          int out_h) {
+    const ScreenMode& mode = g_screen.mode;
+    if (out_w <= 0 || out_h <= 0) return;
+    const ViewRect view = screen_view_rect(out_w, out_h, mode.width, mode.height);
+    const int left = std::clamp(static_cast<int>(view.x), 0, out_w);
+    const int top = std::clamp(static_cast<int>(view.y), 0, out_h);
+    const int width = std::clamp(static_cast<int>(std::lround(view.w)), 0, out_w - left);
+    const int height = std::clamp(static_cast<int>(std::lround(view.h)), 0, out_h - top);
+    auto row_of = [&](int y) { return out + static_cast<int64_t>(y) * pitch; };
+    for (int y = 0; y < out_h; ++y) {
+        uint32_t* row = row_of(y);
+        if (y < top || y >= top + height || mode.width <= 0) {
+            std::fill(row, row + out_w, black);
+            continue;
+        }
+        std::fill(row, row + left, black);
+        std::fill(row + left + width, row + out_w, black);
+    }
+    if (mode.width <= 0 || mode.height <= 0 || width == 0 || height == 0) return;
+
+    // Nearest neighbour, sampled at each output pixel's centre: a whole scale repeats
+    // every pixel exactly, and a shown row is converted once however often it repeats.
+    const bool same_width = width == mode.width;
+    std::vector<int32_t>& columns = g_screen.scaled_columns;
+    if (!same_width) {
+        columns.resize(static_cast<size_t>(width));
+        for (int c = 0; c < width; ++c)
+            columns[static_cast<size_t>(c)] = static_cast<int32_t>((int64_t{2} * c + 1) * mode.width / (int64_t{2} * width));
     }
     const uint8_t* memory = vmem_data();
-    for (int y = 0; y < g_screen.mode.height; ++y) {
-        uint32_t* row = out + static_cast<int64_t>(y) * pitch;
-        int64_t address = g_screen.mode.start + static_cast<int64_t>(y) * g_screen.mode.line_bytes;
-        for (int x = 0; x < g_screen.mode.width; ++x, ++address)
-            row[x] = (address >= 0 && address < VIDEO_MEMORY_BYTES) ? rgb[memory[address]] : 0;
+    int last_source = -1;
+    const uint32_t* last_row = nullptr;
+    for (int r = 0; r < height; ++r) {
+        uint32_t* row = row_of(top + r) + left;
+        const int source = static_cast<int>((int64_t{2} * r + 1) * mode.height / (int64_t{2} * height));
+        if (source == last_source) {
+            std::memcpy(row, last_row, static_cast<size_t>(width) * sizeof *row);
+            continue;
+        }
+        last_source = source;
+        last_row = row;
+        const int64_t address = mode.start + static_cast<int64_t>(source) * mode.line_bytes;
+        const bool inside = address >= 0 && address + mode.width <= VIDEO_MEMORY_BYTES;
+        if (inside && same_width) {
+            const uint8_t* pixels = memory + address;
+            for (int x = 0; x < width; ++x) row[x] = colours[pixels[x]];
+        } else if (inside) {
+            const uint8_t* pixels = memory + address;
+            for (int c = 0; c < width; ++c) row[c] = colours[pixels[columns[static_cast<size_t>(c)]]];
+        } else {
+            // Rows that run past the end of video memory show black there.
+            for (int c = 0; c < width; ++c) {
+                const int64_t at = address + (same_width ? c : columns[static_cast<size_t>(c)]);
+                row[c] = at >= 0 && at < VIDEO_MEMORY_BYTES ? colours[memory[at]] : black;
+            }
+        }
     }
 }
 
