@@ -395,7 +395,7 @@ int16_t process_parms() {
     if (!deep_file_finish()) reader.faulty = true;
     if (is_run_render(s.render_mode)) reader.check_run();
     reader.check_resolution();
-    if (s.render_mode >= 1 && s.render_mode <= 3) reader.check_disk_size();
+    if (is_disk_render(s.render_mode)) reader.check_disk_size();
     reader.check_picture();
     return reader.faulty ? 0 : 1;
 }
