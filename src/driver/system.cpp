@@ -50,6 +50,7 @@ void guard_existing_file() {
 [[noreturn]] void create_failed(int error) {
     const ProgramState& s = state();
     con_printf("Couldn't create %s!  %s\n", s.filename, write_failure_reason(error).c_str());
+    report_write_cause(s.filename, error);
     abort_render();
 }
 

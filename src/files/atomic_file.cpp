@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/process.h"
@@ -311,6 +312,19 @@ std::string write_failure_reason(int error) {
         case EISDIR: return "It is a folder.";
         case ENXIO: return "It is a named pipe that no program reads.";
         case ENODEV: return "It is not a file that can be written.";
-        default: return std::string(std::strerror(error)) + ".";
+        default: return "You may be out of disk space.";
+    }
+}
+
+void report_write_cause(const char* name, int error) {
+    switch (error) {
+        case 0:
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EISDIR:
+        case ENXIO:
+        case ENODEV: return;
+        default: std::fprintf(stderr, "kelmora: %s: %s.\n", name, std::strerror(error));
     }
 }

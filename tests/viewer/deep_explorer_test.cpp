@@ -25,14 +25,6 @@ namespace {
 
 class DeepExplorer : public RenderScreen {
 protected:
-    void SetUp() override {
-        RenderScreen::SetUp();
-        deep_view_reset();
-    }
-    void TearDown() override {
-        deep_view_reset();
-        RenderScreen::TearDown();
-    }
     // Reads `text` as the explorer's parameter file.
     void read_parameters(const std::string& text) {
         write_file("view.par", text);
