@@ -4,6 +4,7 @@
 #   1. a zoom run of 33 frames at 640 x 480, limit 256
 #   2. one 1920 x 1080 picture of the full view (x -2...1, y -1.5...1.5), limit 256
 #   3. one 20000 x 20000 picture of the full view, limit 64 (peak memory: below 64 MiB)
+#   4. the same picture as PNG (--format png: below 64 MiB, at most twice the PCX time)
 #
 #   usage: bench/whole_runs.sh [KELMORA_BINARY]   (default: build/kelmora)
 set -euo pipefail
@@ -54,6 +55,8 @@ y1: -1.5
 y2: 1.5
 EOF
 
+sed 's/huge.pcx/huge.png/' "$work/huge.par" > "$work/huge_png.par"
+
 echo "kelmora: $kelmora"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) CPUs listed"
 printf '%-34s %8s %10s %14s\n' "run" "threads" "seconds" "peak memory"
@@ -73,3 +76,4 @@ run() {
 for threads in 1 2 all; do run "zoom, 33 frames of 640x480, L256" zoom.par "$threads"; done
 for threads in 1 2 all; do run "full view, 1920x1080, L256" hd.par "$threads"; done
 for threads in 1 2 all; do run "full view, 20000x20000, L64" huge.par "$threads"; done
+for threads in 1 2 all; do run "full view, 20000x20000, L64, PNG" huge_png.par "$threads"; done

@@ -13,13 +13,23 @@ shift || true
 #   libbenchmark-dev                   the kernel benchmarks in bench/
 #   libsdl2-dev                        the graphics window, mouse, keys and speaker
 #   libncurses-dev                     the text-mode menus in the terminal (ncursesw)
+#   libpng-dev                         PNG pictures (--format png): the reference PNG library,
+#                                      with the row-at-a-time writer that keeps memory at one row
 #   python3-pil imagemagick            tests that open our PCX files in other programs
 #   xvfb xdotool                       tests of the real window on a virtual display
 #   tmux                               tests of the menus in a real terminal
 #   clang libclang-rt-14-dev           the fuzz targets (libFuzzer) and sanitizer runtime
+#   parallel                           the test that splits a run over processes with GNU parallel,
+#                                      as the README shows it
+#   ffmpeg                             the test that makes a zoom run's frames a video with the
+#                                      README's ffmpeg command, so that CI keeps that command
+#                                      working (it skips where ffmpeg is absent); also ffprobe
+#                                      for the stopped-frame readers test
+#   libmpfr-dev                        deep views: the reference orbit and the window's
+#                                      centre in more bits than a double has (MPFR)
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
-          libsdl2-dev libncurses-dev python3-pil imagemagick xvfb xdotool tmux
-          clang libclang-rt-14-dev)
+          libsdl2-dev libncurses-dev libpng-dev python3-pil imagemagick xvfb xdotool tmux
+          clang libclang-rt-14-dev parallel ffmpeg libmpfr-dev)
 
 missing=()
 for p in "${packages[@]}"; do

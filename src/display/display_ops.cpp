@@ -10,16 +10,26 @@
 
 namespace {
 
-bool mode_x() { return state().video_type == 0; }
 unsigned page() { return static_cast<uint16_t>(VisiblePageOffs); }
 
 }  // namespace
+
+bool mode_x() { return state().video_type == 0; }
+
+int16_t screen_size_shortfall() { return mode_x() ? 0 : 1; }
 
 void display_put_pixel(int x, int y, int colour) {
     if (mode_x())
         x_put_pix(x, y, page(), colour);
     else
         putPixel(x, y, colour);
+}
+
+void display_put_pixels(int y, const uint16_t* xs, const int32_t* colours, int count) {
+    if (mode_x())
+        x_put_pix_row(y, page(), xs, colours, count);
+    else
+        putPixels(y, xs, colours, count);
 }
 
 int display_get_pixel(int x, int y) { return mode_x() ? x_get_pix(x, y, page()) : getPixel(x, y); }
@@ -30,6 +40,15 @@ void display_fill_rows(int first_row, int end_row, int colour) {
         return;
     }
     for (int y = first_row; y < end_row; ++y) line(0, y, maxx, y, colour);
+}
+
+void display_fill_rect(int x1, int y1, int x2, int y2, int colour) {
+    if (mode_x()) {
+        x_rect_fill(x1, y1, x2, y2, page(), colour);
+        return;
+    }
+    if (x2 <= x1) return;
+    for (int y = y1; y < y2; ++y) line(x1, y, x2 - 1, y, colour);
 }
 
 void display_line(int x1, int y1, int x2, int y2, int colour) {

@@ -4,11 +4,26 @@
 
 #include <cstdint>
 
+// The family of the screen the state asks for: the Mode X family (video_type 0) or the
+// VESA family. Code above display/ that must act by family asks this, never video_type.
+bool mode_x();
+
+// Once a VESA mode is set, scr_width and scr_height hold its last column and row (the
+// kit's maxx and maxy), one short of its size, as the original program left them: the
+// 1 to add back for the size (0 on Mode X, where they stay the size).
+int16_t screen_size_shortfall();
+
 void display_put_pixel(int x, int y, int colour);
+// display_put_pixel(xs[k], y, colours[k]) for k from 0 to count − 1: one family test
+// for a row's pixels.
+void display_put_pixels(int y, const uint16_t* xs, const int32_t* colours, int count);
 int display_get_pixel(int x, int y);
 // Whole rows first_row to end_row − 1 in `colour`: Mode X by x_rect_fill over scr_width
 // columns, VESA by line from column 0 to maxx.
 void display_fill_rows(int first_row, int end_row, int colour);
+// Columns x1 to x2 − 1 of rows y1 to y2 − 1 in `colour` (Mode X by x_rect_fill, VESA
+// by one line per row).
+void display_fill_rect(int x1, int y1, int x2, int y2, int colour);
 void display_line(int x1, int y1, int x2, int y2, int colour);
 // Formatted text at (x, y): the graphics font on Mode X, the kit's 8 × 16 font on VESA.
 void display_print(int x, int y, int colour, const char* format, ...) __attribute__((format(printf, 4, 5)));

@@ -4,9 +4,12 @@
 #include <string>
 #include <vector>
 
+#include "state/batch_options.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
+#include "driver/batch_options_parser.h"
 #include "driver/render.h"
+#include "engine/deep_view.h"
 #include "engine/render_threads.h"
 #include "files/parm_reader.h"
 #include "hw/cpu_id.h"
@@ -30,10 +33,14 @@ void print_usage() {
         "'examples/*.par'; quote it to let Kelmora walk it in name order). Without a\n"
         "PATTERN, the menus start in the terminal.\n"
         "\n"
-        "  --help       show this text and exit\n"
-        "  --version    show the version and exit\n"
-        "  --threads N  compute with N threads (1-256; also KELMORA_THREADS)\n"
-        "  --           end of options: every later argument is a pattern\n"
+        "  --help        show this text and exit\n"
+        "  --version     show the version and exit\n"
+        "  --threads N   compute with N threads (1-256; also KELMORA_THREADS)\n"
+        "  --deep        draw views too deep for doubles by perturbation (as the\n"
+        "                parameter-file line 'precision: deep' does)\n");
+    con_printf("%s", batch_options_usage());
+    con_printf(
+        "  --            end of options: every later argument is a pattern (or ./-name)\n"
         "\n"
         "Exit codes: 0 done, 1 no matching file, a faulty file or a failed render,\n"
         "3 processor too old, 130 stopped by Ctrl-C.\n");
@@ -114,6 +121,8 @@ int kelmora_main(int argc, char** argv) {
         } else if (!options_done && arg == "--version") {
             con_printf("Kelmora v%s\n", KELMORA_VERSION);
             return 0;
+        } else if (!options_done && arg == "--deep") {
+            set_deep_everywhere(true);
         } else if (!options_done && (arg == "--threads" || arg.rfind("--threads=", 0) == 0)) {
             const std::string value = arg == "--threads" ? (n + 1 < argc ? argv[++n] : "") : arg.substr(10);
             int threads = 0;
@@ -122,6 +131,13 @@ int kelmora_main(int argc, char** argv) {
                 return 1;
             }
             set_render_threads(threads);
+        } else if (!options_done && arg[0] == '-') {
+            const OptionResult taken = parse_batch_option(argc, argv, n);
+            if (taken == OptionResult::REFUSED) return 1;
+            if (taken == OptionResult::NOT_MINE) {
+                report_unknown_option(arg);
+                return 1;
+            }
         } else {
             patterns.push_back(arg);
         }
@@ -134,7 +150,7 @@ int kelmora_main(int argc, char** argv) {
         return 3;
     }
     s.fpu = queryFpu();
-    con_printf("Kelmora v1.0 by the Kelmora developers, 2026\n\n");
+    if (!batch_options().quiet) con_printf("Kelmora v1.0 by the Kelmora developers, 2026\n\n");
 
     // A break before the first render simply aborts; raw keys from here on.
     ctrl_break_install(nullptr);

@@ -1,15 +1,23 @@
 #include "driver/render.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <new>
+#include <strings.h>
 #include <thread>
 
+#include "state/batch_options.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "driver/system.h"
 #include "engine/disk_render.h"
 #include "engine/screen_render.h"
 #include "engine/view_geometry.h"
+#include "engine/deep_zoom_run.h"
+#include "engine/zoom_steps.h"
+#include "files/picture_file.h"
+#include "palette/palette_files.h"
 #include "files/pcx_loader.h"
 #include "viewer/password_lock.h"
 #include "viewer/saver_loop.h"
@@ -41,56 +49,129 @@ void out_of_memory() {
 // The row buffer of disk output: one colour index per pixel and 4 bytes to spare.
 void allocate_row_buffer() {
     ProgramState& s = state();
-    con_printf("Allocating %d bytes for row buffer...\n", s.scr_width);
+    if (!batch_options().quiet) con_printf("Allocating %d bytes for row buffer...\n", s.scr_width);
     s.row_buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(s.scr_width) + 4));
     if (!s.row_buffer) no_memory();
 }
 
-void print_total_time() {
+// The frames of a run to render: all of them, or the range --frames asks for.
+struct FrameRange {
+    int first, last;
+};
+
+FrameRange frames_to_render() {
+    const ProgramState& s = state();
+    const BatchOptions& options = batch_options();
+    if (!options.frame_range) return {0, s.num_frames - 1};
+    const int last = options.last_frame < s.num_frames ? options.last_frame : s.num_frames - 1;
+    if (options.first_frame > last)
+        std::fprintf(stderr, "Frames %d-%d: this run has frames 0-%d only; none rendered.\n", options.first_frame,
+                     options.last_frame, s.num_frames - 1);
+    return {options.first_frame, last};
+}
+
+void print_total_time(const FrameRange& range) {
     ProgramState& s = state();
     s.x0 = (s.total_end_time - s.total_start_time) / TICKS_PER_SECOND;
-    con_printf("\nTotal time: %.1f seconds / ", s.x0);
+    // Quiet output has no progress line to end first.
+    con_printf(batch_options().quiet ? "Total time: %.1f seconds / " : "\nTotal time: %.1f seconds / ", s.x0);
     s.x0 /= 60;
     con_printf("%.2f minutes / ", s.x0);
     s.x0 /= 60;
     con_printf("%.3f hours / ", s.x0);
     s.x0 /= 24;
-    con_printf("%.4f days\n", s.x0);
+    if (batch_options().frame_range)
+        con_printf("%.4f days, frames %d-%d of %d\n", s.x0, batch_options().first_frame, range.last, s.num_frames);
+    else
+        con_printf("%.4f days\n", s.x0);
+}
+
+// A single picture named for PCX is written under the PNG name when PNG was chosen.
+void name_for_format(char (&name)[40]) {
+    if (batch_options().picture_format != PICTURE_FORMAT_PNG) return;
+    const size_t length = std::strlen(name);
+    if (length >= 4 && strcasecmp(name + length - 4, ".pcx") == 0) std::memcpy(name + length - 4, ".png", 4);
 }
 
 void render_disk() {
+    name_for_format(state().filename);
     allocate_row_buffer();
+    if (skip_existing_file()) return;
     init_system();
     render_scene_disk();
     shutdown_system();
 }
 
-// Zoom runs step the window and the threshold after each frame, animate runs the
-// Julia constant; frame k shows the state k steps from the start.
+ZoomRun zoom_run_of_state() {
+    const ProgramState& s = state();
+    ZoomRun run;
+    run.start = {s.fraxmin, s.fraxmax, s.fraymin, s.fraymax};
+    run.destination = {s.fraxmin_d, s.fraxmax_d, s.fraymin_d, s.fraymax_d};
+    run.step = {s.fraxmininc, s.fraxmaxinc, s.fraymininc, s.fraymaxinc};
+    run.horizon = s.event_horizon;
+    run.horizon_step = s.event_horizon_inc;
+    run.frames = s.num_frames;
+    run.rule = s.zoom_steps;
+    return run;
+}
+
+void show_frame_view(const FrameView& view) {
+    ProgramState& s = state();
+    s.fraxmin = view.window.xmin;
+    s.fraxmax = view.window.xmax;
+    s.fraymin = view.window.ymin;
+    s.fraymax = view.window.ymax;
+    s.event_horizon = view.event_horizon;
+}
+
+// An animate run's constant at frame k: the steps added one at a time, as the run adds them.
+void step_julia_constant(double cx0, double cy0, int k) {
+    ProgramState& s = state();
+    s.cx = cx0;
+    s.cy = cy0;
+    for (int n = 0; n < k; ++n) {
+        s.cx += s.cxinc;
+        s.cy += s.cyinc;
+    }
+}
+
+// Zoom runs step the window and the threshold from frame to frame, animate runs the
+// Julia constant; frame k shows the state k steps from the start (zoom_frame_view),
+// whichever frames are rendered.
 void render_run(bool zoom_run) {
     ProgramState& s = state();
     allocate_row_buffer();
+    const ZoomRun run = zoom_run_of_state();
+    // In deep precision the window's centre steps in high precision beside the doubles.
+    const std::optional<DeepZoomRun> deep_run = zoom_run ? deep_zoom_run_of_state() : std::nullopt;
+    const double cx0 = s.cx, cy0 = s.cy;
+    const FrameRange range = frames_to_render();
     s.total_start_time = clock_ticks();
-    for (s.frame = 0; s.frame < s.num_frames; ++s.frame) {
+    for (s.frame = static_cast<int16_t>(range.first); s.frame <= range.last; ++s.frame) {
         char name[64];
-        std::snprintf(name, sizeof name, "%s%04d.pcx", s.basefilename, s.frame);
+        std::snprintf(name, sizeof name, batch_options().picture_format == PICTURE_FORMAT_PNG ? "%s%04d.png" : "%s%04d.pcx",
+                      s.basefilename, s.frame);
         set_text(s.filename, name);
+        if (zoom_run) {
+            show_frame_view(zoom_frame_view(run, s.frame));
+            if (deep_run) set_deep_view(deep_zoom_frame(*deep_run, s.frame), deep_run->double_edges);
+        } else
+            step_julia_constant(cx0, cy0, s.frame);
+        if (skip_existing_file()) continue;
         init_system();
         render_scene_disk();
         shutdown_system();
-        if (zoom_run) {
-            s.fraxmin += s.fraxmininc;
-            s.fraxmax += s.fraxmaxinc;
-            s.fraymin += s.fraymininc;
-            s.fraymax += s.fraymaxinc;
-            s.event_horizon += s.event_horizon_inc;
-        } else {
-            s.cx += s.cxinc;
-            s.cy += s.cyinc;
-        }
     }
+    // The run leaves the state where the whole run ends: the window (and threshold) one
+    // frame past the last, the constant stepped once per frame.
+    s.frame = s.num_frames;
+    if (zoom_run) {
+        show_frame_view(zoom_frame_view(run, s.num_frames));
+        if (deep_run) set_deep_view(deep_zoom_frame(*deep_run, s.num_frames), deep_run->double_edges);
+    } else
+        step_julia_constant(cx0, cy0, s.num_frames);
     s.total_end_time = clock_ticks();
-    print_total_time();
+    print_total_time(range);
 }
 
 // The screen saver: the picture (computed or the next PCX file) and the saver loop, in
@@ -129,6 +210,7 @@ void render_screen() {
 void render() {
     ProgramState& s = state();
     null_pointers();
+    forget_palette_warnings();
     switch (s.render_mode) {
         case RENDER_MODE_SCREEN: render_screen(); break;
         case RENDER_MODE_DISK: render_disk(); break;

@@ -1,9 +1,13 @@
 #include "driver/system.h"
 
+#include <cerrno>
+
+#include "state/batch_options.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "driver/screen_system.h"
-#include "files/pcx_writer.h"
+#include "files/atomic_file.h"
+#include "files/picture_file.h"
 #include "files/render_abort.h"
 #include "palette/palette_files.h"
 #include "platform/console.h"
@@ -21,11 +25,12 @@ void guard_existing_file() {
     ProgramState& s = state();
     con_printf("Warning!  %s already exists!  Press any key to abort rendering.\n", s.filename);
     con_printf("Or, press the spacebar to immediately overwrite the old %s.\n", s.filename);
+    const bool quiet = batch_options().quiet;
     const int32_t t0 = clock_ticks();
     int32_t shown = -1;
     for (int32_t now = clock_ticks(); !kb_hit() && now - t0 < OVERWRITE_COUNTDOWN_TICKS; now = clock_ticks()) {
         // The seconds shown only change with the clock's tick; print once per tick.
-        if (now != shown) {
+        if (now != shown && !quiet) {
             con_printf("\rYou have %.02f seconds to comply...    ", (t0 + OVERWRITE_COUNTDOWN_TICKS - now) / TICKS_PER_SECOND);
             shown = now;
         }
@@ -39,38 +44,76 @@ void guard_existing_file() {
             abort_render();
         }
     }
-    con_printf("\nOk, fine.  Bye bye old %s...\n", s.filename);
+    if (!quiet) con_printf("\nOk, fine.  Bye bye old %s...\n", s.filename);
+}
+
+[[noreturn]] void create_failed(int error) {
+    const ProgramState& s = state();
+    con_printf("Couldn't create %s!  %s\n", s.filename, write_failure_reason(error).c_str());
+    report_write_cause(s.filename, error);
+    abort_render();
 }
 
 void init_disk_system() {
     ProgramState& s = state();
-    con_printf("Brannoc's Fractal Disk-output Renderer, started 11/23/95, v1.0\n\n");
-    if (is_run_render(s.render_mode))
-        con_printf("Frame %d of %d (%.0f%% done)\n\n", s.frame + 1, s.num_frames,
-                   100.0 * (s.frame + 1) / s.num_frames);
-    con_printf("Creating %s as a %dx%d PCX file...\n", s.filename, s.scr_width, s.scr_height);
-    if (dos_file_exists(s.filename)) guard_existing_file();
-    if (create_pcx() == 0) {
-        con_printf("Couldn't create %s!  You may be out of disk space.\n", s.filename);
+    // Before anything is computed: a picture without a name could never be written.
+    if (s.render_mode == RENDER_MODE_DISK && s.filename[0] == '\0') {
+        con_printf("No output file named!  Give the picture a name with a \"file:\" line.\n");
         abort_render();
     }
+    const BatchOptions& options = batch_options();
+    if (!options.quiet) {
+        con_printf("Brannoc's Fractal Disk-output Renderer, started 11/23/95, v1.0\n\n");
+        if (is_run_render(s.render_mode))
+            con_printf("Frame %d of %d (%.0f%% done)\n\n", s.frame + 1, s.num_frames,
+                       100.0 * (s.frame + 1) / s.num_frames);
+        con_printf("Creating %s as a %dx%d %s file...\n", s.filename, s.scr_width, s.scr_height,
+                   picture_format_name());
+    }
+    // Seen by stat, as the writer will see it: a file this user may not read is there
+    // all the same. A folder is refused before anyone is asked; a pipe or a device is
+    // written to, not replaced, so there is nothing to ask about.
+    const OutputKind existing = output_kind(resolve_dos_name(s.filename));
+    if (existing == OutputKind::folder) create_failed(EISDIR);
+    if (existing == OutputKind::device) create_failed(ENODEV);
+    if (options.existing_file == EXISTING_FILE_GUARD && existing == OutputKind::file) guard_existing_file();
+    if (create_picture() == 0) create_failed(errno);
     if (std::ferror(s.disk)) pcx_write_failed();
     initialize_disk_palette();
-    con_printf("Rendering... (this could take a while!)\n");
+    if (!options.quiet) con_printf("Rendering... (this could take a while!)\n");
+}
+
+// Quiet output names each file as it is put in place, and a frame that was stopped.
+void report_file_written(int rows) {
+    const ProgramState& s = state();
+    if (rows >= s.scr_height)
+        con_printf("Wrote %s\n", s.filename);
+    else
+        con_printf("Wrote %s (stopped after %d of %d rows)\n", s.filename, rows, s.scr_height);
 }
 
 void shutdown_disk_system() {
     ProgramState& s = state();
+    const bool quiet = batch_options().quiet;
     auto seconds = static_cast<int16_t>((s.end_time - s.start_time) / TICKS_PER_SECOND);
-    con_printf("\nTotal computational time for current frame: %d:%02d mins.\n", seconds / 60, seconds % 60);
+    if (!quiet) con_printf("\nTotal computational time for current frame: %d:%02d mins.\n", seconds / 60, seconds % 60);
     if (s.disk) {
-        if (!pcx_write_palette(s.disk) || std::ferror(s.disk)) pcx_write_failed();
-        if (!finish_pcx()) pcx_write_failed();
+        const int rows = picture_rows_written();
+        if (!finish_picture()) pcx_write_failed();
+        if (quiet && picture_was_placed()) report_file_written(rows);
     }
-    con_printf("-------------------------------------------------------------\n");
+    if (!quiet) con_printf("-------------------------------------------------------------\n");
 }
 
 }  // namespace
+
+bool skip_existing_file() {
+    const ProgramState& s = state();
+    if (batch_options().existing_file != EXISTING_FILE_SKIP || output_kind(resolve_dos_name(s.filename)) != OutputKind::file)
+        return false;
+    con_printf("Skipped %s: the file exists.\n", s.filename);
+    return true;
+}
 
 void init_system() {
     ProgramState& s = state();

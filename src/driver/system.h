@@ -8,5 +8,9 @@ void init_system();
 void shutdown_system();
 int ctrl_handler();
 
+// --no-clobber: true, with one line that says so, when the frame's file (filename of
+// the state) exists and is to be left as it is.
+bool skip_existing_file();
+
 // Ticks the overwrite guard waits for a key before it overwrites: 20 seconds.
 constexpr int32_t OVERWRITE_COUNTDOWN_TICKS = 364;

@@ -3,12 +3,15 @@
 #include <cstring>
 #include <vector>
 
+#include "state/batch_options.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
+#include "engine/deep_render.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
+#include "engine/plane_mapping.h"
 #include "engine/row_pipeline.h"
-#include "files/pcx_writer.h"
+#include "files/picture_file.h"
 #include "files/render_abort.h"
 #include "platform/console.h"
 #include "platform/keyboard.h"
@@ -45,9 +48,10 @@ void show_progress(int y, int& last_bar) {
 // that they never read the state the main thread goes on writing.
 struct DiskFrame {
     EscapeParams params;
+    PlaneMapping plane;
     std::vector<double> re;  // the real part of each column
-    double ymin = 0, ymax = 0;
-    int32_t height = 0;
+    // A deep view: `re` then holds each column's difference from the centre.
+    std::optional<DeepFrame> deep;
 };
 
 DiskFrame frame_of_state() {
@@ -61,10 +65,9 @@ DiskFrame frame_of_state() {
     f.params.julia_im = s.cy;
     const int width = s.scr_width > 0 ? s.scr_width : 0;
     f.re.resize(static_cast<size_t>(width));
-    for (int x = 0; x < width; ++x) f.re[static_cast<size_t>(x)] = pixel_real(s.fraxmin, s.fraxmax, x, s.scr_width);
-    f.ymin = s.fraymin;
-    f.ymax = s.fraymax;
-    f.height = s.scr_height;
+    f.plane = disk_mapping(s);
+    f.deep = deep_frame_of_state(s.scr_width, s.scr_height, s.iterations);
+    for (int x = 0; x < width; ++x) f.re[static_cast<size_t>(x)] = f.deep ? f.deep->offset_x(x) : f.plane.re(x);
     return f;
 }
 
@@ -74,13 +77,17 @@ void compute_rows(const DiskFrame& f, int first, int rows, unsigned char* out) {
     double im[MOST_ROWS];
     for (int done = 0; done < rows; done += MOST_ROWS) {
         const int n = rows - done < MOST_ROWS ? rows - done : MOST_ROWS;
-        for (int r = 0; r < n; ++r) im[r] = pixel_imag(f.ymin, f.ymax, first + done + r, f.height);
+        for (int r = 0; r < n; ++r) im[r] = f.deep ? f.deep->offset_y(first + done + r) : f.plane.im(first + done + r);
         EscapePoints points;
         points.re = f.re.data();
         points.im = im;
         points.columns = static_cast<int32_t>(f.re.size());
         points.count = f.re.size() * static_cast<size_t>(n);
-        escape_colours_points(points, f.params, out + f.re.size() * static_cast<size_t>(done));
+        unsigned char* colours = out + f.re.size() * static_cast<size_t>(done);
+        if (f.deep)
+            f.deep->colours(points, f.params.limit, colours);
+        else
+            escape_colours_points(points, f.params, colours);
     }
 }
 
@@ -88,11 +95,11 @@ void compute_rows(const DiskFrame& f, int first, int rows, unsigned char* out) {
 
 void compute_disk_row(int y, unsigned char* row) {
     const ProgramState& s = state();
-    const double width = s.scr_width;
-    const double ci = pixel_imag(s.fraymin, s.fraymax, y, s.scr_height);
+    const PlaneMapping plane = disk_mapping(s);
+    const double ci = plane.im(y);
     const bool julia = s.render_mode == RENDER_MODE_ANIMATE;
     for (int x = 0; x < s.scr_width; ++x) {
-        double cr = pixel_real(s.fraxmin, s.fraxmax, x, width);
+        double cr = plane.re(x);
         int32_t steps = julia ? escape_steps(cr, ci, s.cx, s.cy, s.iterations, s.event_horizon)
                               : escape_steps(cr, ci, cr, ci, s.iterations, s.event_horizon);
         row[x] = static_cast<unsigned char>(escape_colour(steps, s.iterations, s.last_color));
@@ -102,27 +109,31 @@ void compute_disk_row(int y, unsigned char* row) {
 void render_scene_disk() {
     ProgramState& s = state();
     s.start_time = clock_ticks();
-    con_printf("%52c", ']');
-    con_printf("\r[\n ");
+    const bool quiet = batch_options().quiet;
+    if (!quiet) {
+        con_printf("%52c", ']');
+        con_printf("\r[\n ");
+    }
     int last_bar = -1;
     const bool julia = s.render_mode == RENDER_MODE_ANIMATE;
     const DiskFrame frame = frame_of_state();
+    const PlaneMapping& plane = frame.plane;
     const int width = static_cast<int>(frame.re.size());
     RowPipeline rows(s.scr_height, width, [&frame](int first, int count, unsigned char* out) {
         compute_rows(frame, first, count, out);
     });
     for (int y = 0; y < s.scr_height; ++y) {
-        show_progress(y, last_bar);
+        if (!quiet) show_progress(y, last_bar);
         std::memcpy(s.row_buffer, rows.row(y), static_cast<size_t>(width));
         // The working values as the row leaves them: the row's coordinate and the last c.
         s.scr_y = static_cast<int16_t>(y);
         s.scr_x = s.scr_width;
-        s.y0_precalc = pixel_imag(s.fraymin, s.fraymax, y, s.scr_height);
+        s.y0_precalc = plane.im(y);
         if (!julia) {
             s.cy = s.y0_precalc;
-            s.cx = pixel_real(s.fraxmin, s.fraxmax, s.scr_width - 1, s.scr_width);
+            s.cx = plane.re(s.scr_width - 1);
         }
-        if (encLine(s.row_buffer, s.scr_width, s.disk) == 0 || std::ferror(s.disk)) pcx_write_failed();
+        if (!write_picture_row(s.row_buffer)) pcx_write_failed();
         if (kb_hit()) {
             while (kb_hit()) kb_getch();
             s.end_time = clock_ticks();

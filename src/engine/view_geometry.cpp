@@ -1,47 +1,37 @@
 #include "engine/view_geometry.h"
 
+#include "engine/deep_view.h"
+#include "engine/plane_mapping.h"
 #include "state/program_state.h"
 
-namespace {
-
-// The drawing size in pixels as the plane mapping sees it, not truncated.
-double drawing_width() {
-    const ProgramState& s = state();
-    return s.scr_width / static_cast<double>(s.SCALE_FACTOR);
-}
-double drawing_height() {
-    const ProgramState& s = state();
-    return s.scr_height / static_cast<double>(s.SCALE_FACTOR);
-}
-
-}  // namespace
-
+// The box's edges are the plane points of its pixel edges, mapped as the screen renderer
+// maps the picture under it; the box is square in pixels (box_width both ways).
 void calc_mouse_coords() {
     ProgramState& s = state();
-    const double dx = s.fraxmax - s.fraxmin;
-    const double dy = s.fraymax - s.fraymin;
-    const double w = drawing_width(), h = drawing_height();
-    s.mfraxmin = s.fraxmin + (s.mx * dx) / w;
-    s.mfraxmax = s.fraxmin + ((s.mx + s.box_width) * dx) / w;
-    s.mfraymax = s.fraymax - (s.my * dy) / h;
-    s.mfraymin = s.fraymax - ((s.my + s.box_width) * dy) / h;
-    s.mfraxdif = s.mfraxmax - s.mfraxmin;
-    s.mfraydif = s.mfraymax - s.mfraymin;
+    const PlaneMapping plane = screen_mapping(s);
+    s.mfraxmin = plane.re(s.mx);
+    s.mfraxmax = plane.re(s.mx + s.box_width);
+    s.mfraymax = plane.im(s.my);
+    s.mfraymin = plane.im(s.my + s.box_width);
 }
 
 void zoom() {
     ProgramState& s = state();
     s.iterations = ZOOM_ITERATIONS;
-    const double dx = s.fraxmax - s.fraxmin;
-    const double dy = s.fraymax - s.fraymin;
-    const double w = drawing_width(), h = drawing_height();
-    s.oldfraxmin = s.fraxmin;
-    s.oldfraymin = s.fraymax;  // the old top edge: both new y edges hang from it
-    s.fraxmin = s.oldfraxmin + (s.mx * dx) / w;
-    s.fraxmax = s.oldfraxmin + ((s.mx + s.box_width) * dx) / w;
-    s.fraymax = s.oldfraymin - (s.my * dy) / h;
-    s.fraymin = s.oldfraymin - ((s.my + s.box_width) * dy) / h;
+    const std::optional<DeepView> deep = deep_view_to_follow();
+    const PlaneMapping plane = screen_mapping(s);  // the old window: every new edge hangs from it
+    s.fraxmin = plane.re(s.mx);
+    s.fraxmax = plane.re(s.mx + s.box_width);
+    s.fraymax = plane.im(s.my);
+    s.fraymin = plane.im(s.my + s.box_width);
     s.fraxdif = s.fraxmax - s.fraxmin;
     s.fraydif = s.fraymax - s.fraymin;
+    // A deep view moves the same way in high precision (its edges, once doubles no longer
+    // tell its pixels apart, rounded from it).
+    if (deep) {
+        deep_view_moved(*deep, s.mx, s.my, s.mx + s.box_width, s.my + s.box_width, plane.width, plane.height);
+        s.fraxdif = s.fraxmax - s.fraxmin;
+        s.fraydif = s.fraymax - s.fraymin;
+    }
     s.magnification = static_cast<float>(4.0 / ((s.fraxdif + s.fraydif) / 2) * 100);
 }

@@ -2,13 +2,18 @@
 
 #include <strings.h>
 
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "display/resolution_table.h"
+#include "engine/deep_view.h"
+#include "state/batch_options.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
+#include "state/zoom_step_rules.h"
 #include "platform/console.h"
 #include "platform/kit_variables.h"
 #include "platform/random.h"
@@ -19,7 +24,8 @@ enum class Command {
     mode, cx, cy, file, width, height, frames, fraxmin, fraymin, fraxmax, fraymax,
     fraxmin_d, fraymin_d, fraxmax_d, fraymax_d, event_horizon, event_horizon_d, iterations,
     cxinc, cyinc, palette, direction, palette_ttl, password, description, loadpic, speed,
-    svga_mode, stop,
+    svga_mode, stop, zoom_steps, centre_x, centre_y, view_width, view_height, precision,
+    centre_x_d, centre_y_d, view_width_d,
 };
 
 struct CommandName {
@@ -57,6 +63,17 @@ constexpr CommandName COMMANDS[] = {
     {"speed", Command::speed}, {"cycle speed", Command::speed},
     {"SVGA mode", Command::svga_mode}, {"resolution", Command::svga_mode},
     {"stop", Command::stop},
+    // The window of a deep view, in as many digits as a line holds.
+    {"centre x", Command::centre_x}, {"center x", Command::centre_x},
+    {"centre y", Command::centre_y}, {"center y", Command::centre_y},
+    {"view width", Command::view_width}, {"view height", Command::view_height},
+    {"precision", Command::precision},
+    {"centre x destination", Command::centre_x_d}, {"center x destination", Command::centre_x_d},
+    {"centre_x_d", Command::centre_x_d}, {"center_x_d", Command::centre_x_d},
+    {"centre y destination", Command::centre_y_d}, {"center y destination", Command::centre_y_d},
+    {"centre_y_d", Command::centre_y_d}, {"center_y_d", Command::centre_y_d},
+    {"view width destination", Command::view_width_d}, {"view_width_d", Command::view_width_d},
+    {"zoom steps", Command::zoom_steps},
 };
 
 struct ModeName {
@@ -69,6 +86,13 @@ constexpr ModeName MODES[] = {
     {"zoom", RENDER_MODE_ZOOM}, {"animate", RENDER_MODE_ANIMATE},
     {"saver", RENDER_MODE_SAVER}, {"screen saver", RENDER_MODE_SAVER},
 };
+
+struct ZoomStepsName {
+    const char* name;
+    int16_t rule;
+};
+
+constexpr ZoomStepsName ZOOM_STEPS[] = {{"linear", ZOOM_STEPS_LINEAR}, {"geometric", ZOOM_STEPS_GEOMETRIC}};
 
 bool same_word(const char* a, const char* b) { return strcasecmp(a, b) == 0; }
 
@@ -87,6 +111,16 @@ double real_argument(const char* text) { return std::strtod(text, nullptr); }
 struct Reader {
     int line = 0;
     bool faulty = false;
+    // The line's content was cut at a "/" that follows a character, as in "out/x.pcx".
+    bool cut_at_slash = false;
+
+    // A file name cut short by the comment that "/" starts is legal, but rarely what
+    // was meant: say so on standard error.
+    void warn_if_name_cut(const char* argument) const {
+        if (cut_at_slash && argument[0] != '\0')
+            std::fprintf(stderr, "Line %d: the name ends at \"/\", which starts a comment; write folders with \"\\\".\n",
+                         line);
+    }
 
     // Text fields hold 39 characters; a longer argument is refused rather than cut.
     template <size_t N>
@@ -123,6 +157,7 @@ struct Reader {
             case Command::cx: s.cx = real_argument(argument); break;
             case Command::cy: s.cy = real_argument(argument); break;
             case Command::file: {
+                warn_if_name_cut(argument);
                 bool was_faulty = faulty;
                 text_argument(s.filename, command, argument);
                 if (faulty == was_faulty) set_text(s.basefilename, argument);
@@ -154,6 +189,7 @@ struct Reader {
             case Command::cxinc: s.cxinc = real_argument(argument); break;
             case Command::cyinc: s.cyinc = real_argument(argument); break;
             case Command::palette: {
+                warn_if_name_cut(argument);
                 bool was_faulty = faulty;
                 text_argument(s.palette_filename, command, argument);
                 if (faulty == was_faulty) s.palette_file_used = 1;
@@ -176,6 +212,7 @@ struct Reader {
             }
             case Command::description: break;
             case Command::loadpic: {
+                warn_if_name_cut(argument);
                 bool was_faulty = faulty;
                 text_argument(s.pic_wildcard, command, argument);
                 if (faulty == was_faulty) s.load_pic = 1;
@@ -190,15 +227,77 @@ struct Reader {
                 break;
             }
             case Command::stop: return false;
+            case Command::centre_x:
+            case Command::centre_y:
+            case Command::view_width:
+            case Command::view_height:
+            case Command::centre_x_d:
+            case Command::centre_y_d:
+            case Command::view_width_d:
+            case Command::precision: deep_command(*known, command, argument); break;
+            case Command::zoom_steps: {
+                for (const ZoomStepsName& rule : ZOOM_STEPS) {
+                    if (same_word(rule.name, argument)) {
+                        s.zoom_steps = rule.rule;
+                        return true;
+                    }
+                }
+                con_printf("Line %d: Unknown argument %s for command %s!\n", line, argument, command);
+                faulty = true;
+                return true;
+            }
         }
         return true;
+    }
+
+    void unknown_argument(const char* command, const char* argument) {
+        con_printf("Line %d: Unknown argument %s for command %s!\n", line, argument, command);
+        faulty = true;
+    }
+
+    // The deep view's commands: numbers that must be read whole, and the precision.
+    void deep_command(Command known, const char* command, const char* argument) {
+        if (known == Command::precision) {
+            if (same_word(argument, "deep"))
+                set_file_precision_deep(true);
+            else if (same_word(argument, "double"))
+                set_file_precision_deep(false);
+            else
+                unknown_argument(command, argument);
+            return;
+        }
+        BigReal value;
+        const char* end = nullptr;
+        const bool read = BigReal::parse(argument, value, &end);
+        while (read && (*end == ' ' || *end == '\t')) ++end;
+        if (!read || *end != '\0') return unknown_argument(command, argument);
+        if (known == Command::centre_x) {
+            deep_file_centre_x(value);
+        } else if (known == Command::centre_y) {
+            deep_file_centre_y(value);
+        } else if (known == Command::centre_x_d) {
+            deep_file_destination_x(value);
+        } else if (known == Command::centre_y_d) {
+            deep_file_destination_y(value);
+        } else {
+            const double extent = value.to_double();
+            if (!(extent > 0.0) || !std::isfinite(extent)) return unknown_argument(command, argument);
+            if (known == Command::view_width)
+                deep_file_width(extent);
+            else if (known == Command::view_height)
+                deep_file_height(extent);
+            else
+                deep_file_destination_width(extent);
+        }
     }
 
     // Splits one line read from the file and applies it; false after "stop".
     bool take_line(char* text) {
         char first = text[0];
         if (first == ' ' || first == '\n' || first == '/' || first == ';') return true;
-        text[std::strcspn(text, ";/\n")] = '\0';
+        const size_t end = std::strcspn(text, ";/\n");
+        cut_at_slash = text[end] == '/' && end > 0 && text[end - 1] != ' ';
+        text[end] = '\0';
         char* argument = text + std::strlen(text);
         size_t separator = std::strcspn(text, ":=");
         if (text[separator] != '\0') {
@@ -255,6 +354,16 @@ struct Reader {
         }
     }
 
+    // Disk output is refused before anything is made when no PCX file could hold it: a
+    // size of 0 or below in either direction (the header holds the size less one).
+    void check_disk_size() {
+        ProgramState& s = state();
+        if (s.scr_width <= 0 || s.scr_height <= 0) {
+            con_printf("Invalid resolution (%dx%d) specified!\n", s.scr_width, s.scr_height);
+            faulty = true;
+        }
+    }
+
     void check_picture() {
         ProgramState& s = state();
         if (s.load_pic != 1) return;
@@ -273,15 +382,20 @@ struct Reader {
 
 int16_t process_parms() {
     ProgramState& s = state();
-    con_printf("Processing %s...\n", s.parm_filename);
+    if (!batch_options().quiet) con_printf("Processing %s...\n", s.parm_filename);
+    s.zoom_steps = ZOOM_STEPS_LINEAR;
     Reader reader;
+    deep_file_begin();
     char line[PARM_LINE_MAX + 1];
     while (text_gets(line, sizeof line, s.pfp)) {
         ++reader.line;
         if (!reader.take_line(line)) break;
     }
+    // A centre and width take the place of the edges, before the run's steps are derived.
+    if (!deep_file_finish()) reader.faulty = true;
     if (is_run_render(s.render_mode)) reader.check_run();
     reader.check_resolution();
+    if (is_disk_render(s.render_mode)) reader.check_disk_size();
     reader.check_picture();
     return reader.faulty ? 0 : 1;
 }

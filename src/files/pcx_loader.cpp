@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <string>
 
+#include "display/display_ops.h"
 #include "display/vbe.h"
 #include "state/program_state.h"
 #include "files/pcx_writer.h"
@@ -15,16 +16,16 @@
 
 namespace {
 
-// Header fields the loader reads; the picture is taken to be one 8-bit plane whatever
-// the rest of the header says.
+// Header fields the loader reads. Only one plane of 8 bits is a 256-colour picture; 24-bit
+// pictures (three 8-bit planes), 16-colour planar ones and 1-bit ones are passed over.
+constexpr int BITS_PER_PIXEL_FIELD = 3;
+constexpr int PLANES_FIELD = 65;
 constexpr int FIRST_ROW_FIELD = 6;
 constexpr int LAST_ROW_FIELD = 10;
 constexpr int BYTES_PER_LINE_FIELD = 66;
 constexpr int RUN_FLAG = 0xC0;
 constexpr int VESA_INVERTED_START_MODE = 0x105;
 
-bool mode_x() { return state().video_type == 0; }
-unsigned page() { return static_cast<uint16_t>(VisiblePageOffs); }
 uint16_t u16(int16_t value) { return static_cast<uint16_t>(value); }
 
 uint16_t header_word(const uint8_t* header, int at) {
@@ -82,10 +83,7 @@ DrawLimits fit_picture() {
 }
 
 void put(uint32_t column, uint32_t row, int colour) {
-    if (mode_x())
-        x_put_pix(static_cast<int>(column), static_cast<int>(row), page(), colour);
-    else
-        putPixel(static_cast<int>(column), static_cast<int>(row), colour);
+    display_put_pixel(static_cast<int>(column), static_cast<int>(row), colour);
 }
 
 // Run-length data from just after the header up to `data_end`, drawn row by row until
@@ -147,9 +145,59 @@ long file_size(FILE* file) {
 void show_nothing(FILE* file) {
     ProgramState& s = state();
     if (file) std::fclose(file);
-    if (!mode_x()) clear();
+    if (!mode_x()) display_clear();
     s.xsize = 0;
     s.ysize = 0;
+}
+
+bool one_plane_of_256_colours(const uint8_t* header) {
+    return header[BITS_PER_PIXEL_FIELD] == 8 && header[PLANES_FIELD] == 1;
+}
+
+// The name as the bytes it is, control bytes escaped so that none reaches the terminal.
+void report_skipped(const char* name) {
+    std::string shown;
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
+        if (*p < 0x20 || *p == 0x7F) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
+            shown += escaped;
+        } else {
+            shown += static_cast<char>(*p);
+        }
+    }
+    std::fprintf(stderr, "%s is not a 256-colour PCX picture; skipped.\n", shown.c_str());
+}
+
+// The matches of the picture search, so that a pattern of nothing but pictures of other
+// kinds is walked round once and not for ever.
+int pictures_in_search() {
+    DirSearch search;
+    int count = 0;
+    for (int r = find_first(state().pic_wildcard, search); r == 0; r = find_next(search)) ++count;
+    return count;
+}
+
+enum class Opened { picture, nothing, other_kind };
+
+// Opens pic_file (moving pic_file on) and reads its header; a picture that shows is
+// left open just after its header.
+Opened open_picture(FILE*& file, long& size, uint8_t* header) {
+    ProgramState& s = state();
+    const std::string name = s.pic_file;
+    // Found in the search's own folder: the names it yields carry none.
+    file = fopen_dos(s.picffblk.directory + s.pic_file, "rb");
+    advance_picture_search();
+    size = file ? file_size(file) : -1;
+    if (size < PCX_HEADER_SIZE || std::fread(header, 1, PCX_HEADER_SIZE, file) != PCX_HEADER_SIZE)
+        return Opened::nothing;
+    if (!one_plane_of_256_colours(header)) {
+        std::fclose(file);
+        file = nullptr;
+        report_skipped(name.c_str());
+        return Opened::other_kind;
+    }
+    return size < PCX_TRAILER_BYTES ? Opened::nothing : Opened::picture;
 }
 
 }  // namespace
@@ -157,18 +205,19 @@ void show_nothing(FILE* file) {
 void load_pcx() {
     ProgramState& s = state();
     if (mode_x()) {
-        x_rect_fill(0, 0, ScrnPhysicalPixelWidth, ScrnPhysicalHeight, page(), 0);
+        display_clear();
     } else {
         s.px = 0;
         s.py = 0;
         setstart(0, 0);
     }
-    // Found in the search's own folder: the names it yields carry none.
-    FILE* file = fopen_dos(s.picffblk.directory + s.pic_file, "rb");
-    advance_picture_search();
-
-    const long size = file ? file_size(file) : -1;
-    if (size < PCX_TRAILER_BYTES) {
+    FILE* file = nullptr;
+    long size = -1;
+    uint8_t header[PCX_HEADER_SIZE] = {};
+    Opened opened = open_picture(file, size, header);
+    for (int left = pictures_in_search() - 1; opened == Opened::other_kind && left > 0; --left)
+        opened = open_picture(file, size, header);
+    if (opened != Opened::picture) {
         show_nothing(file);
         return;
     }
@@ -176,10 +225,7 @@ void load_pcx() {
         initialize_palette();
     else
         read_picture_palette(file);
-    std::rewind(file);
-
-    uint8_t header[PCX_HEADER_SIZE] = {};
-    if (std::fread(header, 1, sizeof header, file) != sizeof header) {
+    if (std::fseek(file, PCX_HEADER_SIZE, SEEK_SET) != 0) {
         show_nothing(file);
         return;
     }
@@ -187,7 +233,7 @@ void load_pcx() {
     s.ysize = static_cast<int16_t>(header_word(header, LAST_ROW_FIELD) - header_word(header, FIRST_ROW_FIELD) + 1);
 
     const DrawLimits limits = fit_picture();
-    if (!mode_x()) clear();
+    if (!mode_x()) display_clear();
     decode_picture(file, size - PCX_TRAILER_BYTES, limits);
     std::fclose(file);
 }

@@ -12,6 +12,7 @@ namespace {
 constexpr int MAX_RUN = 63;
 constexpr uint8_t RUN_FLAG = 0xC0;
 constexpr uint8_t PAD_BYTE = 0;
+constexpr long LAST_ROW_FIELD = 10;
 
 void put16(uint8_t* at, int value) {
     at[0] = static_cast<uint8_t>(value & 0xFF);
@@ -27,7 +28,7 @@ void pcx_header(uint8_t header[PCX_HEADER_SIZE], int16_t width, int16_t height) 
     header[2] = 1;     // run-length encoding
     header[3] = 8;     // bits per pixel
     put16(header + 8, width - 1);
-    put16(header + 10, height - 1);
+    put16(header + LAST_ROW_FIELD, height - 1);
     header[65] = 1;  // planes
     put16(header + 66, (width & 1) ? width + 1 : width);
     put16(header + 68, 1);  // colour palette
@@ -37,7 +38,9 @@ void pcx_header(uint8_t header[PCX_HEADER_SIZE], int16_t width, int16_t height) 
 
 int16_t create_pcx() {
     ProgramState& s = state();
-    s.disk = atomic_open(dos_path(s.filename));
+    // The file the overwrite guard asked about: an existing name in other letter case
+    // is that file, as it was on DOS.
+    s.disk = atomic_open(resolve_dos_name(s.filename));
     if (!s.disk) return 0;
     uint8_t header[PCX_HEADER_SIZE];
     pcx_header(header, s.scr_width, s.scr_height);
@@ -72,8 +75,9 @@ int16_t encLine(const unsigned char* row, int16_t count, FILE* file) {
     int total = 0;
     unsigned char current = row[0];
     int16_t run = 1;
-    const int16_t padded = (count & 1) ? static_cast<int16_t>(count + 1) : count;
-    for (int16_t x = 1; x < padded; ++x) {
+    // In int: the padded length of the widest row, 32768, does not fit 16 bits.
+    const int padded = (count & 1) ? count + 1 : count;
+    for (int x = 1; x < padded; ++x) {
         unsigned char d = x < count ? row[x] : PAD_BYTE;
         int16_t written = 0;
         if (d == current) {
@@ -110,4 +114,14 @@ bool pcx_write_palette(FILE* file) {
         palette[3 + 3 * n] = static_cast<uint8_t>(s.b[n] & 0xFF);
     }
     return std::fwrite(palette, 1, sizeof palette, file) == sizeof palette;
+}
+
+bool pcx_set_rows(FILE* file, int16_t rows) {
+    if (std::fflush(file) != 0) return false;
+    const long end = std::ftell(file);
+    if (end < 0 || std::fseek(file, LAST_ROW_FIELD, SEEK_SET) != 0) return true;  // not seekable
+    uint8_t field[2];
+    put16(field, rows - 1);
+    const bool written = std::fwrite(field, 1, sizeof field, file) == sizeof field;
+    return std::fseek(file, end, SEEK_SET) == 0 && written;
 }

@@ -9,7 +9,9 @@ constexpr uint8_t PCX_PALETTE_MARKER = 0x0C;
 constexpr int PCX_HEADER_SIZE = 128;
 
 // Creates `filename` of the state as `disk` and writes the header; 0 when the file
-// cannot be created. A header that could not be written shows in ferror(disk).
+// cannot be created (errno says why). An existing file whose name differs only in
+// letter case is the one replaced, as the overwrite guard found it. A header that could
+// not be written shows in ferror(disk).
 // The picture is written whole or not at all (files/atomic_file.h): finish_pcx puts it
 // in place, so an interrupted or failed frame never leaves half a file under its name.
 int16_t create_pcx();
@@ -34,3 +36,9 @@ int16_t encput(unsigned char value, int16_t count, FILE* file);
 
 // The marker and the 768 palette bytes from r, g, b of the state; false when a write failed.
 bool pcx_write_palette(FILE* file);
+
+// A picture that ends after `rows` rows (a stopped frame) says so in its header, so
+// that other programs read the rows it holds instead of looking for the rest. The
+// header is rewritten in place and the stream left at its end; a stream that cannot
+// seek (a pipe) keeps the header it has. False when a write failed.
+bool pcx_set_rows(FILE* file, int16_t rows);

@@ -2,12 +2,28 @@
 
 #include <cstdio>
 
+#include "display/display_ops.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
+#include "engine/deep_view.h"
 #include "files/atomic_file.h"
 #include "platform/vga_dac.h"
 
 namespace {
+
+// With deep precision asked for, the file asks for it too; a deep view adds its centre
+// and extents in every digit that places it, which take the place of the edges above.
+void write_deep_view(FILE* file) {
+    const ProgramState& s = state();
+    if (!deep_precision_asked()) return;
+    std::fprintf(file, "precision: deep\n");
+    const DeepView* view = current_deep_view();
+    if (!view || !deep_view_is_deep(*view, s.scr_width, s.scr_height)) return;
+    std::fprintf(file, "centre x: %s\n", deep_coordinate(view->centre_x, *view, s.scr_width).c_str());
+    std::fprintf(file, "centre y: %s\n", deep_coordinate(view->centre_y, *view, s.scr_width).c_str());
+    std::fprintf(file, "view width: %.17g\n", view->width);
+    std::fprintf(file, "view height: %.17g\n", view->height);
+}
 
 bool write_parameters() {
     const ProgramState& s = state();
@@ -18,9 +34,9 @@ bool write_parameters() {
     if (s.render_mode == RENDER_MODE_SAVER) std::fprintf(file, "mode: screen saver\n");
     if (s.palette_file_used) std::fprintf(file, "palettefile: %s\n", s.palette_filename);
     if (s.render_mode == RENDER_MODE_SAVER) std::fprintf(file, "palette ttl: %d\n", s.palette_ttl);
-    // The VESA family draws one column and one row less than its mode has; the snapshot
-    // names the mode's own size so that it reads back as a valid screen file.
-    const int extra = s.video_type == 1 ? 1 : 0;
+    // The snapshot names the mode's own size (VESA leaves scr_width and scr_height one
+    // short, at the last column and row), so that it reads back as a valid screen file.
+    const int extra = screen_size_shortfall();
     std::fprintf(file, "width: %d\n", s.scr_width + extra);
     std::fprintf(file, "height: %d\n", s.scr_height + extra);
     std::fprintf(file, "cx: %f\n", s.cx);
@@ -32,6 +48,7 @@ bool write_parameters() {
     std::fprintf(file, "x2: %.20f\n", s.fraxmax);
     std::fprintf(file, "y2: %.20f\n", s.fraymax);
     std::fprintf(file, "direction: %s\n", s.direction == 0 ? "in" : "out");
+    write_deep_view(file);
     if (std::ferror(file)) {
         atomic_discard(file);
         return false;

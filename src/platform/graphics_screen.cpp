@@ -1,9 +1,11 @@
 #include "platform/graphics_screen.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/graphics_backend.h"
 #include "platform/keyboard.h"
@@ -15,19 +17,26 @@
 
 namespace {
 
-ScreenMode g_mode;
-std::string g_open_error;
-bool g_open = false;          // the backend shows this mode
-KeyPump g_saved_pump = nullptr;
-bool g_keyboard_taken = false;
-bool g_console_ended = false;  // the keyboard before the window had no more keys
+// What the screen keeps between calls: the mode and whether a window shows it, the
+// keyboard taken over while it is open, and what was last presented.
+struct Screen {
+    ScreenMode mode;
+    std::string open_error;
+    bool open = false;  // the backend shows this mode
+    KeyPump saved_pump = nullptr;
+    bool keyboard_taken = false;
+    bool console_ended = false;  // the keyboard before the window had no more keys
 
-bool g_present_requested = true;
-DacColour g_shown_dac[256] = {};
-ScreenMode g_shown_mode;
-double g_last_present_ms = -1e9;
-long g_presents = 0;
-bool g_key_arrived = false;
+    bool present_requested = true;
+    DacColour shown_dac[256] = {};
+    uint64_t shown_dac_writes = ~uint64_t{0};  // dac_writes() when shown_dac was taken
+    ScreenMode shown_mode;
+    double last_present_ms = -1e9;
+    long presents = 0;
+    bool key_arrived = false;
+    std::vector<int32_t> scaled_columns;  // the source column of each shown column
+};
+Screen g_screen;
 
 double real_ms() {
     using steady = std::chrono::steady_clock;
@@ -37,11 +46,14 @@ double real_ms() {
 }
 
 bool dac_changed() {
+    // Polled as often as the program looks at its keyboard (a render: every row).
+    if (dac_writes() == g_screen.shown_dac_writes) return false;
+    g_screen.shown_dac_writes = dac_writes();
     bool changed = false;
     for (int n = 0; n < 256; ++n) {
         DacColour c = dac_register(n);
-        if (c.r != g_shown_dac[n].r || c.g != g_shown_dac[n].g || c.b != g_shown_dac[n].b) {
-            g_shown_dac[n] = c;
+        if (c.r != g_screen.shown_dac[n].r || c.g != g_screen.shown_dac[n].g || c.b != g_screen.shown_dac[n].b) {
+            g_screen.shown_dac[n] = c;
             changed = true;
         }
     }
@@ -49,15 +61,15 @@ bool dac_changed() {
 }
 
 bool geometry_changed() {
-    bool changed = g_shown_mode.width != g_mode.width || g_shown_mode.height != g_mode.height ||
-                   g_shown_mode.line_bytes != g_mode.line_bytes || g_shown_mode.start != g_mode.start;
-    g_shown_mode = g_mode;
+    bool changed = g_screen.shown_mode.width != g_screen.mode.width || g_screen.shown_mode.height != g_screen.mode.height ||
+                   g_screen.shown_mode.line_bytes != g_screen.mode.line_bytes || g_screen.shown_mode.start != g_screen.mode.start;
+    g_screen.shown_mode = g_screen.mode;
     return changed;
 }
 
 void present() {
-    g_last_present_ms = real_ms();
-    ++g_presents;
+    g_screen.last_present_ms = real_ms();
+    ++g_screen.presents;
     graphics_backend().present();
 }
 
@@ -66,68 +78,68 @@ bool picture_changed() {
     bool memory = vmem_take_dirty();
     bool dac = dac_changed();
     bool geometry = geometry_changed();
-    bool requested = g_present_requested;
-    g_present_requested = false;
+    bool requested = g_screen.present_requested;
+    g_screen.present_requested = false;
     return memory || dac || geometry || requested;
 }
 
 void present_if_due() {
-    if (!g_open) return;
-    if (real_ms() - g_last_present_ms < graphics_backend().frame_ms()) return;
+    if (!g_screen.open) return;
+    if (real_ms() - g_screen.last_present_ms < graphics_backend().frame_ms()) return;
     if (picture_changed()) present();
 }
 
 // The keyboard while the window is open: keys come from the window; waiting for one
 // keeps the window alive and shown.
 void window_key_pump(bool wait) {
-    g_key_arrived = false;
+    g_screen.key_arrived = false;
     screen_poll();
     const bool console = graphics_backend().console_keys;
-    if (console && !g_console_ended) (g_saved_pump ? g_saved_pump : kb_stdin_pump)(false);
+    if (console && !g_screen.console_ended) (g_screen.saved_pump ? g_screen.saved_pump : kb_stdin_pump)(false);
     if (!wait) return;
-    while (kb_queued() == 0 && !g_key_arrived) {
+    while (kb_queued() == 0 && !g_screen.key_arrived) {
         if (!graphics_backend().wait_event(graphics_backend().frame_ms())) {
             // No event can come from the screen: the keyboard that was there before
             // (standard input, for a headless run) has the last word.
-            if (g_console_ended) kb_mark_input_ended(true);
-            else (g_saved_pump ? g_saved_pump : kb_stdin_pump)(true);
+            if (g_screen.console_ended) kb_mark_input_ended(true);
+            else (g_screen.saved_pump ? g_screen.saved_pump : kb_stdin_pump)(true);
             return;
         }
         screen_poll();
         ctrl_break_poll();
-        if (!g_open) return;  // the break handler left graphics mode
+        if (!g_screen.open) return;  // the break handler left graphics mode
     }
 }
 
 void take_keyboard() {
-    if (g_keyboard_taken) return;
-    g_saved_pump = kb_get_pump();
+    if (g_screen.keyboard_taken) return;
+    g_screen.saved_pump = kb_get_pump();
     kb_set_pump(window_key_pump);
     // The end of standard input is not the end of the keys while a window can give more.
-    g_console_ended = kb_source_ended();
+    g_screen.console_ended = kb_source_ended();
     kb_mark_input_ended(false);
-    g_keyboard_taken = true;
+    g_screen.keyboard_taken = true;
 }
 
 void give_keyboard_back() {
-    if (!g_keyboard_taken) return;
-    kb_set_pump(g_saved_pump);
-    kb_mark_input_ended(g_console_ended || kb_source_ended());
-    g_saved_pump = nullptr;
-    g_keyboard_taken = false;
+    if (!g_screen.keyboard_taken) return;
+    kb_set_pump(g_screen.saved_pump);
+    kb_mark_input_ended(g_screen.console_ended || kb_source_ended());
+    g_screen.saved_pump = nullptr;
+    g_screen.keyboard_taken = false;
 }
 
 void after_sleep() { screen_poll(); }
 
 void close_backend() {
-    if (!g_open) return;
+    if (!g_screen.open) return;
     graphics_backend().close();
-    g_open = false;
+    g_screen.open = false;
 }
 
 }  // namespace
 
-const ScreenMode& screen_mode() { return g_mode; }
+const ScreenMode& screen_mode() { return g_screen.mode; }
 
 bool screen_set_graphics(int family, int mode_number, int width, int height, int64_t line_bytes) {
     static bool hooks_added = false;
@@ -135,48 +147,48 @@ bool screen_set_graphics(int family, int mode_number, int width, int height, int
         sys_add_exit_hook(close_backend);
         hooks_added = true;
     }
-    bool same_size = g_open && g_mode.width == width && g_mode.height == height;
-    g_mode = ScreenMode{true, family, mode_number, width, height, line_bytes, 0};
+    bool same_size = g_screen.open && g_screen.mode.width == width && g_screen.mode.height == height;
+    g_screen.mode = ScreenMode{true, family, mode_number, width, height, line_bytes, 0};
     vmem_clear();
     mouse_driver_mode_changed();
-    g_open_error.clear();
+    g_screen.open_error.clear();
     if (!same_size) {
         close_backend();
         std::string why;
         if (!graphics_backend().open(width, height, why)) {
-            g_open_error = why.empty() ? "the display refused the window" : why;
+            g_screen.open_error = why.empty() ? "the display refused the window" : why;
             return false;
         }
-        g_open = true;
+        g_screen.open = true;
     }
     take_keyboard();
     timer_set_sleep_hook(after_sleep);
-    g_presents = 0;
+    g_screen.presents = 0;
     screen_present_now();
     return true;
 }
 
 void screen_set_text() {
     vmem_clear();
-    g_mode = ScreenMode{};
+    g_screen.mode = ScreenMode{};
     mouse_driver_mode_changed();
     timer_set_sleep_hook(nullptr);
     close_backend();
     give_keyboard_back();
 }
 
-void screen_set_line_bytes(int64_t line_bytes) { g_mode.line_bytes = line_bytes; }
+void screen_set_line_bytes(int64_t line_bytes) { g_screen.mode.line_bytes = line_bytes; }
 
 void screen_set_start(int64_t address) {
     int64_t wrapped = address % VIDEO_MEMORY_BYTES;
     if (wrapped < 0) wrapped += VIDEO_MEMORY_BYTES;
-    g_mode.start = wrapped;
+    g_screen.mode.start = wrapped;
 }
 
-const std::string& screen_open_error() { return g_open_error; }
+const std::string& screen_open_error() { return g_screen.open_error; }
 
 void screen_poll() {
-    if (!g_open) return;
+    if (!g_screen.open) return;
     graphics_backend().poll_events();
     present_if_due();
 }
@@ -194,37 +206,95 @@ void screen_wait_until_ms(double ms) {
 }
 
 void screen_present_now() {
-    if (!g_open) return;
+    if (!g_screen.open) return;
     picture_changed();
     present();
 }
 
-void screen_request_present() { g_present_requested = true; }
-long screen_presents() { return g_presents; }
+void screen_request_present() { g_screen.present_requested = true; }
+long screen_presents() { return g_screen.presents; }
 
-void screen_render_rgb(uint32_t* out, int pitch) {
-    uint32_t rgb[256];
+void screen_palette_rgb(uint32_t colours[256]) {
     for (int n = 0; n < 256; ++n) {
         DacColour c = dac_register(n);
-        rgb[n] = (uint32_t{dac_expand(c.r)} << 16) | (uint32_t{dac_expand(c.g)} << 8) | dac_expand(c.b);
+        colours[n] = (uint32_t{dac_expand(c.r)} << 16) | (uint32_t{dac_expand(c.g)} << 8) | dac_expand(c.b);
+    }
+}
+
+void screen_render_rgb(uint32_t* out, int pitch) {
+    uint32_t colours[256];
+    screen_palette_rgb(colours);
+    screen_render_scaled(colours, 0, out, pitch, g_screen.mode.width, g_screen.mode.height);
+}
+
+void screen_render_scaled(const uint32_t colours[256], uint32_t black, uint32_t* out, int pitch, int out_w,
+                          int out_h) {
+    const ScreenMode& mode = g_screen.mode;
+    if (out_w <= 0 || out_h <= 0) return;
+    const ViewRect view = screen_view_rect(out_w, out_h, mode.width, mode.height);
+    const int left = std::clamp(static_cast<int>(view.x), 0, out_w);
+    const int top = std::clamp(static_cast<int>(view.y), 0, out_h);
+    const int width = std::clamp(static_cast<int>(std::lround(view.w)), 0, out_w - left);
+    const int height = std::clamp(static_cast<int>(std::lround(view.h)), 0, out_h - top);
+    auto row_of = [&](int y) { return out + static_cast<int64_t>(y) * pitch; };
+    for (int y = 0; y < out_h; ++y) {
+        uint32_t* row = row_of(y);
+        if (y < top || y >= top + height || mode.width <= 0) {
+            std::fill(row, row + out_w, black);
+            continue;
+        }
+        std::fill(row, row + left, black);
+        std::fill(row + left + width, row + out_w, black);
+    }
+    if (mode.width <= 0 || mode.height <= 0 || width == 0 || height == 0) return;
+
+    // Nearest neighbour, sampled at each output pixel's centre: a whole scale repeats
+    // every pixel exactly, and a shown row is converted once however often it repeats.
+    const bool same_width = width == mode.width;
+    std::vector<int32_t>& columns = g_screen.scaled_columns;
+    if (!same_width) {
+        columns.resize(static_cast<size_t>(width));
+        for (int c = 0; c < width; ++c)
+            columns[static_cast<size_t>(c)] = static_cast<int32_t>((int64_t{2} * c + 1) * mode.width / (int64_t{2} * width));
     }
     const uint8_t* memory = vmem_data();
-    for (int y = 0; y < g_mode.height; ++y) {
-        uint32_t* row = out + static_cast<int64_t>(y) * pitch;
-        int64_t address = g_mode.start + static_cast<int64_t>(y) * g_mode.line_bytes;
-        for (int x = 0; x < g_mode.width; ++x, ++address)
-            row[x] = (address >= 0 && address < VIDEO_MEMORY_BYTES) ? rgb[memory[address]] : 0;
+    int last_source = -1;
+    const uint32_t* last_row = nullptr;
+    for (int r = 0; r < height; ++r) {
+        uint32_t* row = row_of(top + r) + left;
+        const int source = static_cast<int>((int64_t{2} * r + 1) * mode.height / (int64_t{2} * height));
+        if (source == last_source) {
+            std::memcpy(row, last_row, static_cast<size_t>(width) * sizeof *row);
+            continue;
+        }
+        last_source = source;
+        last_row = row;
+        const int64_t address = mode.start + static_cast<int64_t>(source) * mode.line_bytes;
+        const bool inside = address >= 0 && address + mode.width <= VIDEO_MEMORY_BYTES;
+        if (inside && same_width) {
+            const uint8_t* pixels = memory + address;
+            for (int x = 0; x < width; ++x) row[x] = colours[pixels[x]];
+        } else if (inside) {
+            const uint8_t* pixels = memory + address;
+            for (int c = 0; c < width; ++c) row[c] = colours[pixels[columns[static_cast<size_t>(c)]]];
+        } else {
+            // Rows that run past the end of video memory show black there.
+            for (int c = 0; c < width; ++c) {
+                const int64_t at = address + (same_width ? c : columns[static_cast<size_t>(c)]);
+                row[c] = at >= 0 && at < VIDEO_MEMORY_BYTES ? colours[memory[at]] : black;
+            }
+        }
     }
 }
 
 void screen_key(uint8_t code) {
     kb_push(code);
-    g_key_arrived = true;
+    g_screen.key_arrived = true;
 }
 
 void screen_key_extended(uint8_t scan_code) {
     kb_push_extended(scan_code);
-    g_key_arrived = true;
+    g_screen.key_arrived = true;
 }
 
 ViewRect screen_view_rect(int win_w, int win_h, int mode_w, int mode_h) {
@@ -235,9 +305,9 @@ ViewRect screen_view_rect(int win_w, int win_h, int mode_w, int mode_h) {
 }
 
 void screen_window_to_mode(double win_x, double win_y, int win_w, int win_h, double& mode_x, double& mode_y) {
-    ViewRect view = screen_view_rect(win_w, win_h, g_mode.width, g_mode.height);
-    mode_x = (win_x - view.x) * g_mode.width / view.w;
-    mode_y = (win_y - view.y) * g_mode.height / view.h;
-    mode_x = std::fmin(std::fmax(mode_x, 0.0), g_mode.width - 1e-9);
-    mode_y = std::fmin(std::fmax(mode_y, 0.0), g_mode.height - 1e-9);
+    ViewRect view = screen_view_rect(win_w, win_h, g_screen.mode.width, g_screen.mode.height);
+    mode_x = (win_x - view.x) * g_screen.mode.width / view.w;
+    mode_y = (win_y - view.y) * g_screen.mode.height / view.h;
+    mode_x = std::fmin(std::fmax(mode_x, 0.0), g_screen.mode.width - 1e-9);
+    mode_y = std::fmin(std::fmax(mode_y, 0.0), g_screen.mode.height - 1e-9);
 }

@@ -50,6 +50,14 @@ long screen_presents();
 // The visible picture through the DAC, 0xRRGGBB per pixel, `pitch` pixels per row of
 // `out`; pixels beyond the end of video memory are black.
 void screen_render_rgb(uint32_t* out, int pitch);
+// The DAC's 256 colours as 0xRRGGBB (6-bit components expanded to 8 bits).
+void screen_palette_rgb(uint32_t colours[256]);
+// The visible picture scaled into out_w × out_h pixels in one pass: the largest picture
+// of the mode's shape that fits, centred (screen_view_rect, its size rounded), with
+// `black` around it. Shown pixel (c, r) of a picture w × h is mode pixel
+// ((2c + 1) · width / 2w, (2r + 1) · height / 2h), each index looked up in `colours`.
+void screen_render_scaled(const uint32_t colours[256], uint32_t black, uint32_t* out, int pitch, int out_w,
+                          int out_h);
 
 // Events from the backends.
 void screen_key(uint8_t code);

@@ -24,22 +24,26 @@ namespace {
 // The VGA's own 256 KiB is what these modes can address.
 constexpr int64_t VGA_MEMORY_BYTES = 256 * 1024;
 
-int64_t g_line = 320;  // logical width in pixels
-
 struct TextState {
     bool ready = false;
     BitmapFont user{};
     bool user_registered = false;
     const BitmapFont* current = &FONT_8X8;
 };
-TextState g_text;
+
+// The kit's own variables: the logical line, the text fonts, and the page text goes to.
+struct Kit {
+    int64_t line = 320;  // logical width in pixels
+    TextState text;
+    unsigned text_page = 0;
+};
+Kit g_kit;
 
 int64_t address(int x, int y, unsigned page) {
-    return static_cast<int64_t>(page & 0xFFFF) * 4 + static_cast<int64_t>(y) * g_line + x;
+    return static_cast<int64_t>(page & 0xFFFF) * 4 + static_cast<int64_t>(y) * g_kit.line + x;
 }
 
-unsigned g_text_page = 0;
-void plot_on_text_page(int x, int y, int colour) { x_put_pix(x, y, g_text_page, colour); }
+void plot_on_text_page(int x, int y, int colour) { x_put_pix(x, y, g_kit.text_page, colour); }
 
 }  // namespace
 
@@ -48,7 +52,7 @@ int x_set_mode(int mode, int logical_width) {
     const XModeSize size = X_MODE_SIZES[mode];
     int64_t line = logical_width < size.width ? size.width : logical_width;
     line = (line + 7) / 8 * 8;
-    g_line = line;
+    g_kit.line = line;
     ScrnPhysicalPixelWidth = size.width;
     ScrnPhysicalHeight = size.height;
     ScrnLogicalPixelWidth = static_cast<int16_t>(line);
@@ -56,13 +60,13 @@ int x_set_mode(int mode, int logical_width) {
     CurrXMode = static_cast<int16_t>(mode);
     VisiblePageOffs = 0;
     // A font registered in an earlier mode may be gone: text waits for x_text_init.
-    g_text = TextState{};
+    g_kit.text = TextState{};
     screen_set_graphics(FAMILY_VGA, mode, size.width, size.height, line);
     return static_cast<int>(line);
 }
 
 void x_text_mode() {
-    g_text = TextState{};
+    g_kit.text = TextState{};
     BiosRegisters regs;
     regs.ax = 0x0003;
     int10h(regs);
@@ -79,6 +83,10 @@ void x_wait_vsync() {
 
 void x_put_pix(int x, int y, unsigned page, int colour) {
     vmem_write(address(x, y, page), static_cast<uint8_t>(colour));
+}
+
+void x_put_pix_row(int y, unsigned page, const uint16_t* xs, const int32_t* colours, int count) {
+    vmem_write_scattered(address(0, y, page), xs, colours, count);
 }
 
 int x_get_pix(int x, int y, unsigned page) { return vmem_read(address(x, y, page)); }
@@ -108,29 +116,29 @@ void x_rect_fill(int x1, int y1, int x2, int y2, unsigned page, int colour) {
 }
 
 void x_text_init() {
-    g_text.ready = true;
-    g_text.current = &FONT_8X8;
+    g_kit.text.ready = true;
+    g_kit.text.current = &FONT_8X8;
 }
 
 void x_register_userfont(const unsigned char* font) {
-    g_text.user_registered = font_from_block(font, USER_FONT_GLYPH_BYTES, g_text.user);
+    g_kit.text.user_registered = font_from_block(font, USER_FONT_GLYPH_BYTES, g_kit.text.user);
 }
 
 void x_set_font(int id) {
-    if (id == 0) g_text.current = &FONT_8X8;
-    else if (id == 1) g_text.current = &FONT_8X14;
-    else if (id == 2 && g_text.user_registered) g_text.current = &g_text.user;
+    if (id == 0) g_kit.text.current = &FONT_8X8;
+    else if (id == 1) g_kit.text.current = &FONT_8X14;
+    else if (id == 2 && g_kit.text.user_registered) g_kit.text.current = &g_kit.text.user;
 }
 
 int x_printf(int x, int y, unsigned page, int colour, const char* format, ...) {
-    if (!g_text.ready) return x;
+    if (!g_kit.text.ready) return x;
     char text[100];
     va_list args;
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    g_text_page = page;
+    g_kit.text_page = page;
     for (const char* p = text; *p; ++p)
-        x += font_draw_char(*g_text.current, static_cast<unsigned char>(*p), x, y, colour, plot_on_text_page);
+        x += font_draw_char(*g_kit.text.current, static_cast<unsigned char>(*p), x, y, colour, plot_on_text_page);
     return x;
 }

@@ -22,13 +22,17 @@ struct Driver {
     double pointer_x = 0, pointer_y = 0;  // mode pixels
 };
 
-Driver g_driver;
-MousePresence g_presence = MousePresence::FromDisplay;
-uint16_t g_reset_status = 0xFFFF;
-uint16_t g_button_count = 3;
+// The driver, and what its reset reports and where it finds a mouse.
+struct MouseStandIn {
+    Driver driver;
+    MousePresence presence = MousePresence::FromDisplay;
+    uint16_t reset_status = 0xFFFF;
+    uint16_t button_count = 3;
+};
+MouseStandIn g_mouse;
 
 bool installed() {
-    if (g_presence != MousePresence::FromDisplay) return g_presence == MousePresence::Installed;
+    if (g_mouse.presence != MousePresence::FromDisplay) return g_mouse.presence == MousePresence::Installed;
     std::string why;
     return graphics_backend().display_available(why);
 }
@@ -50,7 +54,7 @@ void virtual_extent(int& width, int& height) {
 int clamp(int value, int low, int high) { return value < low ? low : value > high ? high : value; }
 
 void clamp_position() {
-    MouseDriverState& s = g_driver.state;
+    MouseDriverState& s = g_mouse.driver.state;
     s.x = clamp(s.x, s.min_x, s.max_x);
     s.y = clamp(s.y, s.min_y, s.max_y);
 }
@@ -58,7 +62,7 @@ void clamp_position() {
 void full_limits() {
     int width, height;
     virtual_extent(width, height);
-    MouseDriverState& s = g_driver.state;
+    MouseDriverState& s = g_mouse.driver.state;
     s.min_x = 0;
     s.max_x = width - 1;
     s.min_y = 0;
@@ -66,7 +70,7 @@ void full_limits() {
 }
 
 void set_cursor_level(int level) {
-    MouseDriverState& s = g_driver.state;
+    MouseDriverState& s = g_mouse.driver.state;
     bool was_shown = s.cursor_level >= 0;
     s.cursor_level = level > 0 ? 0 : level;
     bool shown = s.cursor_level >= 0;
@@ -74,17 +78,17 @@ void set_cursor_level(int level) {
 }
 
 void reset_driver() {
-    g_driver = Driver{};
+    g_mouse.driver = Driver{};
     full_limits();
-    MouseDriverState& s = g_driver.state;
+    MouseDriverState& s = g_mouse.driver.state;
     s.x = (s.max_x + 1) / 2;
     s.y = (s.max_y + 1) / 2;
     graphics_backend().show_cursor(false);
 }
 
 uint16_t reported_buttons() {
-    uint16_t state = static_cast<uint16_t>(g_driver.held | g_driver.latched);
-    g_driver.latched = 0;
+    uint16_t state = static_cast<uint16_t>(g_mouse.driver.held | g_mouse.driver.latched);
+    g_mouse.driver.latched = 0;
     return state;
 }
 
@@ -105,12 +109,12 @@ int16_t take_mickeys(double& counter) {
 
 void button_status(MouseRegisters& r, bool presses) {
     int index = r.bx;
-    r.ax = static_cast<uint16_t>(g_driver.held);
+    r.ax = static_cast<uint16_t>(g_mouse.driver.held);
     if (index < 0 || index > 2) {
         r.bx = r.cx = r.dx = 0;
         return;
     }
-    ButtonRecord& b = g_driver.buttons[index];
+    ButtonRecord& b = g_mouse.driver.buttons[index];
     r.bx = presses ? b.presses : b.releases;
     r.cx = static_cast<uint16_t>(presses ? b.press_x : b.release_x);
     r.dx = static_cast<uint16_t>(presses ? b.press_y : b.release_y);
@@ -121,7 +125,7 @@ void button_status(MouseRegisters& r, bool presses) {
 
 void int33h(MouseRegisters& r) {
     screen_poll();  // the pointer moves with the window's events
-    MouseDriverState& s = g_driver.state;
+    MouseDriverState& s = g_mouse.driver.state;
     switch (r.ax) {
         case 0x00:
             if (!installed()) {
@@ -129,8 +133,8 @@ void int33h(MouseRegisters& r) {
                 return;
             }
             reset_driver();
-            r.ax = g_reset_status;
-            r.bx = g_button_count;
+            r.ax = g_mouse.reset_status;
+            r.bx = g_mouse.button_count;
             break;
         case 0x01: set_cursor_level(s.cursor_level + 1); break;
         case 0x02: set_cursor_level(s.cursor_level - 1); break;
@@ -170,8 +174,8 @@ void int33h(MouseRegisters& r) {
             s.cursor_mask = r.dx;
             break;
         case 0x0B:
-            r.cx = static_cast<uint16_t>(take_mickeys(g_driver.mickeys_x));
-            r.dx = static_cast<uint16_t>(take_mickeys(g_driver.mickeys_y));
+            r.cx = static_cast<uint16_t>(take_mickeys(g_mouse.driver.mickeys_x));
+            r.dx = static_cast<uint16_t>(take_mickeys(g_mouse.driver.mickeys_y));
             break;
         case 0x0C:
             s.event_mask = r.cx;
@@ -211,24 +215,24 @@ void dos_get_interrupt_vector(uint8_t vector, uint16_t& segment, uint16_t& offse
     }
 }
 
-void mouse_driver_set_presence(MousePresence presence) { g_presence = presence; }
+void mouse_driver_set_presence(MousePresence presence) { g_mouse.presence = presence; }
 
 void mouse_driver_set_reset_answer(uint16_t status, uint16_t buttons) {
-    g_reset_status = status;
-    g_button_count = buttons;
+    g_mouse.reset_status = status;
+    g_mouse.button_count = buttons;
 }
 
 void mouse_driver_unload() {
-    g_driver = Driver{};
-    g_presence = MousePresence::FromDisplay;
-    g_reset_status = 0xFFFF;
-    g_button_count = 3;
+    g_mouse.driver = Driver{};
+    g_mouse.presence = MousePresence::FromDisplay;
+    g_mouse.reset_status = 0xFFFF;
+    g_mouse.button_count = 3;
 }
 
 void mouse_driver_pointer(double mode_x, double mode_y) {
-    g_driver.pointer_x = mode_x;
-    g_driver.pointer_y = mode_y;
-    MouseDriverState& s = g_driver.state;
+    g_mouse.driver.pointer_x = mode_x;
+    g_mouse.driver.pointer_y = mode_y;
+    MouseDriverState& s = g_mouse.driver.state;
     int column = static_cast<int>(std::floor(mode_x));
     int row = static_cast<int>(std::floor(mode_y));
     s.x = column * 2;
@@ -237,41 +241,41 @@ void mouse_driver_pointer(double mode_x, double mode_y) {
 }
 
 void mouse_driver_motion(double mode_dx, double mode_dy) {
-    const MouseDriverState& s = g_driver.state;
+    const MouseDriverState& s = g_mouse.driver.state;
     double virtual_dx = mode_dx * 2;
     double virtual_dy = tall_screen() ? mode_dy / 2 : mode_dy;
-    g_driver.mickeys_x += virtual_dx * s.ratio_x / 8.0;
-    g_driver.mickeys_y += virtual_dy * s.ratio_y / 8.0;
+    g_mouse.driver.mickeys_x += virtual_dx * s.ratio_x / 8.0;
+    g_mouse.driver.mickeys_y += virtual_dy * s.ratio_y / 8.0;
 }
 
 void mouse_driver_button(int button, bool down) {
     if (button < 0 || button > 2) return;
     int bit = 1 << button;
-    ButtonRecord& b = g_driver.buttons[button];
-    const MouseDriverState& s = g_driver.state;
+    ButtonRecord& b = g_mouse.driver.buttons[button];
+    const MouseDriverState& s = g_mouse.driver.state;
     if (down) {
-        if (!(g_driver.held & bit)) {
+        if (!(g_mouse.driver.held & bit)) {
             ++b.presses;
             b.press_x = s.x;
             b.press_y = s.y;
         }
-        g_driver.held |= bit;
-        g_driver.latched |= bit;
+        g_mouse.driver.held |= bit;
+        g_mouse.driver.latched |= bit;
     } else {
-        if (g_driver.held & bit) {
+        if (g_mouse.driver.held & bit) {
             ++b.releases;
             b.release_x = s.x;
             b.release_y = s.y;
         }
-        g_driver.held &= ~bit;
+        g_mouse.driver.held &= ~bit;
     }
 }
 
 void mouse_driver_mode_changed() {
     full_limits();
-    MouseDriverState& s = g_driver.state;
+    MouseDriverState& s = g_mouse.driver.state;
     s.x = (s.max_x + 1) / 2;
     s.y = (s.max_y + 1) / 2;
 }
 
-const MouseDriverState& mouse_driver_state() { return g_driver.state; }
+const MouseDriverState& mouse_driver_state() { return g_mouse.driver.state; }

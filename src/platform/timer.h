@@ -8,12 +8,13 @@
 constexpr double TICKS_PER_SECOND = 18.2;
 
 int32_t clock_ticks();
-// Seconds since the epoch, as the time of day.
+// Seconds since the epoch, as the time of day; on the virtual clock, a fixed moment plus
+// the virtual time.
 long time_of_day_seconds();
 void delay_ms(unsigned milliseconds);
 
-// The virtual clock: when on, clock_ticks reads a counter that delay_ms and
-// timer_advance_ms move on.
+// The virtual clock: when on, clock_ticks (and time_of_day_seconds) read a counter that
+// delay_ms and timer_advance_ms move on.
 void timer_use_virtual(bool on);
 void timer_advance_ms(double milliseconds);
 void timer_set_virtual_ms(double milliseconds);

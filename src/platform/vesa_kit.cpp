@@ -9,8 +9,12 @@
 
 namespace {
 
-uint8_t g_saved_mode = 0x03;
-bool g_display_start_supported = false;
+// The mode the kit found on entry and whether the BIOS can move the display start.
+struct Kit {
+    uint8_t saved_mode = 0x03;
+    bool display_start_supported = false;
+};
+Kit g_kit;
 
 int64_t address(int x, int y) {
     return static_cast<int64_t>(y) * static_cast<uint16_t>(bytesperline) + x;
@@ -39,7 +43,7 @@ int initSuperVGA() {
     BiosRegisters regs;
     regs.ax = 0x0F00;
     int10h(regs);
-    g_saved_mode = static_cast<uint8_t>(regs.ax & 0x7F);
+    g_kit.saved_mode = static_cast<uint8_t>(regs.ax & 0x7F);
 
     VbeControllerInfo info{};
     regs = BiosRegisters{};
@@ -47,7 +51,7 @@ int initSuperVGA() {
     int10h(regs, &info);
     if (regs.ax != VBE_SUCCESS || std::memcmp(info.signature, "VESA", 4) != 0) return 0;
     // The display start function answers in any VESA mode; ask it once a mode is set.
-    g_display_start_supported = info.version >= 0x0102;
+    g_kit.display_start_supported = info.version >= 0x0102;
     return info.version;
 }
 
@@ -75,12 +79,12 @@ int setSuperVGAMode(int mode) {
 
 void restoreMode() {
     BiosRegisters regs;
-    regs.ax = g_saved_mode;
+    regs.ax = g_kit.saved_mode;
     int10h(regs);
 }
 
 void setSuperVGADisplayStart(int x, int y) {
-    if (!g_display_start_supported) return;
+    if (!g_kit.display_start_supported) return;
     BiosRegisters regs;
     regs.ax = 0x4F07;
     regs.bx = 0;
@@ -112,6 +116,14 @@ void writeText(int x, int y, const char* text, int32_t colour) {
     if (!text) return;
     for (; *text; ++text, x += 8)
         font_draw_char(FONT_8X16, static_cast<unsigned char>(*text), x, y, static_cast<int>(colour), plot);
+}
+
+void putPixels(int y, const uint16_t* xs, const int32_t* colours, int count) {
+    if (putPixel != put_pixel_8) {
+        for (int k = 0; k < count; ++k) putPixel(xs[k], y, colours[k]);
+        return;
+    }
+    vmem_write_scattered(address(0, y), xs, colours, count);
 }
 
 int getPixel(int x, int y) { return vmem_read(address(x, y)); }

@@ -24,9 +24,14 @@ constexpr int64_t LINE_ALIGN = 8;
 constexpr uint8_t TEXT_MODE = 0x03;
 constexpr uint8_t VGA_256_MODE = 0x13;
 
-VbeDisplayStart g_display_start;
-uint16_t g_version = VBE_VERSION;
-uint16_t g_start_x = 0, g_start_y = 0;
+// What the video BIOS remembers: the last display start asked for, the VBE version it
+// reports, and the display start it holds.
+struct VideoBios {
+    VbeDisplayStart display_start;
+    uint16_t version = VBE_VERSION;
+    uint16_t start_x = 0, start_y = 0;
+};
+VideoBios g_bios;
 
 void set_bios_mode(uint8_t mode) {
     if (mode == TEXT_MODE) {
@@ -36,7 +41,7 @@ void set_bios_mode(uint8_t mode) {
     } else {
         return;  // a mode this card leaves alone
     }
-    g_start_x = g_start_y = 0;
+    g_bios.start_x = g_bios.start_y = 0;
 }
 
 // Function 0Fh reports the VGA mode under a tweaked or SuperVGA one as 13h.
@@ -50,14 +55,14 @@ uint16_t vbe_mode() {
 bool in_vbe_mode() { return screen_mode().graphics && screen_mode().family == FAMILY_VESA; }
 
 void controller_info(BiosRegisters& r, void* block) {
-    if (g_version == 0) return;  // no VESA BIOS: the call falls through untouched
+    if (g_bios.version == 0) return;  // no VESA BIOS: the call falls through untouched
     if (!block) {
         r.ax = VBE_FAILED;
         return;
     }
     VbeControllerInfo info{};
     std::memcpy(info.signature, "VESA", 4);
-    info.version = g_version;
+    info.version = g_bios.version;
     info.capabilities = 0;
     info.total_memory = static_cast<uint16_t>(VIDEO_MEMORY_BYTES / 65536);
     size_t n = 0;
@@ -102,7 +107,7 @@ void set_vbe_mode(BiosRegisters& r) {
     }
     // The mode is set even when no window can show it; the caller asks why.
     screen_set_graphics(FAMILY_VESA, number, width, height, width);
-    g_start_x = g_start_y = 0;
+    g_bios.start_x = g_bios.start_y = 0;
     r.ax = VBE_SUCCESS;
 }
 
@@ -150,7 +155,7 @@ void scan_line_length(BiosRegisters& r) {
         return;
     }
     screen_set_line_bytes(granted);
-    screen_set_start(static_cast<int64_t>(g_start_y) * granted + g_start_x);
+    screen_set_start(static_cast<int64_t>(g_bios.start_y) * granted + g_bios.start_x);
     report_line(r, granted);
     r.ax = VBE_SUCCESS;
 }
@@ -163,17 +168,17 @@ void display_start(BiosRegisters& r) {
     }
     const uint8_t subfunction = r.bx & 0xFF;
     if (subfunction == 0x00 || subfunction == 0x80) {
-        g_start_x = r.cx;
-        g_start_y = r.dx;
-        g_display_start.x = r.cx;
-        g_display_start.y = r.dx;
-        ++g_display_start.requests;
-        screen_set_start(static_cast<int64_t>(g_start_y) * screen_mode().line_bytes + g_start_x);
+        g_bios.start_x = r.cx;
+        g_bios.start_y = r.dx;
+        g_bios.display_start.x = r.cx;
+        g_bios.display_start.y = r.dx;
+        ++g_bios.display_start.requests;
+        screen_set_start(static_cast<int64_t>(g_bios.start_y) * screen_mode().line_bytes + g_bios.start_x);
         r.ax = VBE_SUCCESS;
     } else if (subfunction == 0x01) {
         r.bx = 0;
-        r.cx = g_start_x;
-        r.dx = g_start_y;
+        r.cx = g_bios.start_x;
+        r.dx = g_bios.start_y;
         r.ax = VBE_SUCCESS;
     } else {
         r.ax = VBE_FAILED;
@@ -219,6 +224,6 @@ bool vbe_mode_size(uint16_t mode, int& width, int& height) {
     return false;
 }
 
-const VbeDisplayStart& vbe_last_display_start() { return g_display_start; }
-void vbe_forget_display_start() { g_display_start = VbeDisplayStart{}; }
-void vbe_set_bios_version(uint16_t version) { g_version = version; }
+const VbeDisplayStart& vbe_last_display_start() { return g_bios.display_start; }
+void vbe_forget_display_start() { g_bios.display_start = VbeDisplayStart{}; }
+void vbe_set_bios_version(uint16_t version) { g_bios.version = version; }

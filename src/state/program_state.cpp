@@ -1,12 +1,21 @@
 #include "state/program_state.h"
 
+#include <cassert>
 #include <cstdlib>
+#include <thread>
 
 namespace {
 ProgramState g_state;
 }
 
-ProgramState& state() { return g_state; }
+ProgramState& state() {
+#ifndef NDEBUG
+    // The first call comes from main(), before any worker thread exists.
+    static const std::thread::id main_thread = std::this_thread::get_id();
+    assert(std::this_thread::get_id() == main_thread && "the program state is the main thread's alone");
+#endif
+    return g_state;
+}
 
 void fresh_program_state() { g_state = ProgramState{}; }
 

@@ -33,7 +33,6 @@ struct ProgramState {
     double fraxmininc = 0, fraxmaxinc = 0, fraymininc = 0, fraymaxinc = 0;
     double fraxdif = 0, fraydif = 0;
     double mfraxmin = -2.0, mfraxmax = 2.0, mfraymin = -2.0, mfraymax = 2.0;
-    double mfraxdif = 0, mfraydif = 0;
     float magnification = 100.0f;
 
     // Iteration.
@@ -90,7 +89,6 @@ struct ProgramState {
     int16_t changing_box_size = 0;
     int16_t mouse = 0;
     int16_t mx = 0, my = 0, mb = 0;
-    int16_t oldmx = 0, oldmy = 0;
     int16_t box_x = 0, box_y = 0;
     // The pixels under the box outline, one colour per pixel along each edge.
     uint16_t box_saved_top[700] = {}, box_saved_bottom[700] = {};
@@ -105,6 +103,10 @@ struct ProgramState {
     TextFile* pfp = nullptr;
     int16_t cfg_stop = 1;
 
+    // Beside the original table: `zoom steps:` of the parameter file being rendered
+    // (0 linear, 1 geometric), linear again for each file that does not say.
+    int16_t zoom_steps = 0;
+
     // Machine.
     int16_t cpu = 0;
     int16_t fpu = 0;
@@ -112,12 +114,12 @@ struct ProgramState {
     // Working values of the renderers and the zoom arithmetic; no meaning between renders.
     int16_t scr_x = 0, scr_y = 0;
     int16_t i = 0;
-    double x0 = 0, y0 = 0, x1 = 0, y1 = 0, x1sq_y1sq = 0, y0_precalc = 0;
-    double oldfraxmin = 0, oldfraymin = 0, moldfraymin = 0;
-    int16_t xint = 0, yint = 0;
+    double x0 = 0, y0_precalc = 0;
 };
 
 // The process's state. Functions bind it once at their top: `ProgramState& s = state();`
+// It belongs to the main thread: worker threads (the row pipeline's) get the values they
+// need copied in and never call state(); debug builds assert it.
 ProgramState& state();
 
 // Replaces the state with a freshly started one (start values, nothing open); tests

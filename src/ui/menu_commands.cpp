@@ -1,5 +1,6 @@
 #include "ui/menu_commands.h"
 
+#include "display/display_ops.h"
 #include "display/resolution_table.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
@@ -46,10 +47,9 @@ void render_command() {
     text_screen_release();
     if (g_render) g_render();
     // A VESA render's start-up leaves the size at the largest coordinates, one short.
-    if (s.video_type == 1) {
-        ++s.scr_width;
-        ++s.scr_height;
-    }
+    const int16_t shortfall = screen_size_shortfall();
+    s.scr_width = static_cast<int16_t>(s.scr_width + shortfall);
+    s.scr_height = static_cast<int16_t>(s.scr_height + shortfall);
     rebuild_interface();
 }
 

@@ -2,17 +2,16 @@
 
 #include "display/display_ops.h"
 #include "display/vbe.h"
+#include "engine/deep_view.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "files/snapshot_writer.h"
 #include "palette/palette_cycle.h"
 #include "palette/palette_files.h"
 #include "platform/keyboard.h"
-#include "platform/mode_x_kit.h"
 #include "platform/random.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"
-#include "platform/vesa_kit.h"
 
 namespace {
 
@@ -24,8 +23,6 @@ constexpr int VESA_TEXT_ROWS = 20;
 constexpr int COORDINATE_ROWS = 14;
 constexpr int TEXT_COLOUR = 255;
 
-bool mode_x() { return state().video_type == 0; }
-unsigned page() { return static_cast<uint16_t>(VisiblePageOffs); }
 
 void end_loop() {
     ProgramState& s = state();
@@ -42,8 +39,21 @@ void pan_to(int16_t px, int16_t py) {
 
 void draw_box_diagonals(int colour) {
     const ProgramState& s = state();
-    x_line(s.box_x, s.box_y, s.box_x + s.box_width, s.box_y + s.box_height, colour, page());
-    x_line(s.box_x, s.box_y + s.box_height, s.box_x + s.box_width, s.box_y, colour, page());
+    display_line(s.box_x, s.box_y, s.box_x + s.box_width, s.box_y + s.box_height, colour);
+    display_line(s.box_x, s.box_y + s.box_height, s.box_x + s.box_width, s.box_y, colour);
+}
+
+// A deep view's coordinates: its centre in all the digits that place it, one line each,
+// and its width; false for a view that doubles hold, whose line stays as it always was.
+bool show_deep_coordinates() {
+    const ProgramState& s = state();
+    const DeepView* view = deep_precision_asked() ? current_deep_view() : nullptr;
+    if (!view || !deep_view_is_deep(*view, s.scr_width, s.scr_height)) return false;
+    display_fill_rect(0, 0, s.scr_width, 2 * COORDINATE_ROWS, 0);
+    display_print(0, 0, TEXT_COLOUR, "x %s", deep_coordinate(view->centre_x, *view, s.scr_width).c_str());
+    display_print(0, COORDINATE_ROWS, TEXT_COLOUR, "y %s %s", deep_coordinate(view->centre_y, *view, s.scr_width).c_str(),
+                  deep_width_text(*view).c_str());
+    return true;
 }
 
 void snapshot() {
@@ -80,7 +90,7 @@ void run_command(char key) {
             break;
         case '?':
             if (mode_x()) break;
-            for (int y = 0; y < VESA_TEXT_ROWS; ++y) line(0, y, maxx, y, 0);
+            display_fill_rows(0, VESA_TEXT_ROWS, 0);
             display_print(0, 0, rng_next() % 256, "Palette filename: %s", s.palette_filename);
             break;
         case 'Q':
@@ -97,9 +107,10 @@ void run_command(char key) {
             break;
         case 'c':
             if (!mode_x() || s.load_pic != 0) break;
-            x_rect_fill(0, 0, s.scr_width, COORDINATE_ROWS, page(), 0);
-            x_printf(0, 0, page(), TEXT_COLOUR, "(%.10f, %.10f)-(%.10f, %.10f) %.0f%%", s.fraxmin, s.fraymin,
-                     s.fraxmax, s.fraymax, static_cast<double>(s.magnification));
+            if (show_deep_coordinates()) break;
+            display_fill_rect(0, 0, s.scr_width, COORDINATE_ROWS, 0);
+            display_print(0, 0, TEXT_COLOUR, "(%.10f, %.10f)-(%.10f, %.10f) %.0f%%", s.fraxmin, s.fraymin, s.fraxmax,
+                          s.fraymax, static_cast<double>(s.magnification));
             break;
         case 'd':
             if (s.render_mode == RENDER_MODE_SAVER && s.saver_state == 1) break;  // a new palette is being fed in

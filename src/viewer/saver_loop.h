@@ -10,5 +10,8 @@
 // 0 to leave the saver (Escape, q, Q), 1 to draw the picture again (left button, space).
 int16_t saver_input_loop();
 
+// Closes the palette file being fed in, if any (the feed otherwise outlives the loop).
+void saver_close_feed();
+
 // Pictures pan by whole groups of 8 rows.
 constexpr int PAN_ROW_GROUP = 8;

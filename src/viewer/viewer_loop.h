@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "state/program_state.h"
+
 // 1 to zoom into the box (left click or space), 0 to leave (Escape, q, Q).
 int16_t input_loop();
 
@@ -14,5 +16,9 @@ void display_box(int16_t mode);
 void get_box();
 
 constexpr int16_t SMALLEST_BOX = 6;
-constexpr int16_t LARGEST_BOX = 699;  // an edge and its saved pixels fit 700 entries
+constexpr int16_t LARGEST_BOX = 699;
+// An edge of the largest box is LARGEST_BOX + 1 pixels, each saved in the state.
+static_assert(LARGEST_BOX + 1 <= sizeof(ProgramState::box_saved_top) / sizeof(ProgramState::box_saved_top[0]) &&
+                  LARGEST_BOX + 1 <= sizeof(ProgramState::box_saved_left) / sizeof(ProgramState::box_saved_left[0]),
+              "the saved pixels under the box outline must hold an edge of the largest box");
 constexpr int BOX_COLOUR = 254;

@@ -48,6 +48,31 @@ TEST_F(DisplayOps, FillRowsCoversTheWidthOfEachFamily) {
     EXPECT_EQ(display_get_pixel(0, 28), 7);
 }
 
+// A rectangle covers its columns x1 … x2 − 1 and rows y1 … y2 − 1, nothing around it,
+// in either family.
+TEST_F(DisplayOps, FillRectCoversExactlyItsColumnsAndRows) {
+    for (bool family_x : {true, false}) {
+        family_x ? mode_x() : vesa();
+        for (int y = 0; y < 20; ++y) display_line(0, y, 100, y, 7);
+        display_fill_rect(10, 3, 50, 14, 0);
+        for (int y = 0; y < 20; ++y)
+            for (int x = 0; x <= 100; ++x) {
+                const bool inside = x >= 10 && x < 50 && y >= 3 && y < 14;
+                ASSERT_EQ(display_get_pixel(x, y), inside ? 0 : 7) << (family_x ? "Mode X " : "VESA ") << x << "," << y;
+            }
+    }
+}
+
+// The family is the state's video_type, and only VESA leaves the size one short.
+TEST_F(DisplayOps, TheFamilyAndTheSizeShortfall) {
+    state().video_type = 0;
+    EXPECT_TRUE(::mode_x());
+    EXPECT_EQ(screen_size_shortfall(), 0);
+    state().video_type = 1;
+    EXPECT_FALSE(::mode_x());
+    EXPECT_EQ(screen_size_shortfall(), 1);
+}
+
 TEST_F(DisplayOps, PrintUsesTheFamilysFont) {
     mode_x();
     x_text_init();

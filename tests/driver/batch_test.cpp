@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/escape_time.h"
+#include "engine/plane_mapping.h"
 #include "support/pcx_decode.h"
 #include "support/test_support.h"
 
@@ -128,9 +129,10 @@ TEST(Batch, ZoomRunWritesNumberedFramesAndOneTotalTime) {
     double step = (-1.0 - -2.0) / 3;
     double xmin = -2.0 + step + step, xmax = 1.0 + (0.0 - 1.0) / 3 + (0.0 - 1.0) / 3;
     double ymin = -1.0 + 0.5 / 3 + 0.5 / 3, ymax = 1.0 + -0.5 / 3 + -0.5 / 3;
+    const PlaneMapping frame_plane = disk_mapping(xmin, xmax, ymin, ymax, 60, 40);
     for (int y = 0; y < 40; ++y) {
         for (int x = 0; x < 60; ++x) {
-            double cr = pixel_real(xmin, xmax, x, 60), ci = pixel_imag(ymin, ymax, y, 40);
+            double cr = frame_plane.re(x), ci = frame_plane.im(y);
             int16_t colour = escape_colour(escape_steps(cr, ci, cr, ci, 64, 4.0), 64, 186);
             ASSERT_EQ(frame.pixels[static_cast<size_t>(y * 60 + x)], colour) << x << "," << y;
         }
@@ -147,9 +149,10 @@ TEST(Batch, AnimateRunFramesDifferAsTheJuliaConstantSteps) {
     PcxImage second = read_pcx(dir.file("j0001.pcx"));
     ASSERT_TRUE(second.valid);
     EXPECT_NE(read_pcx(dir.file("j0000.pcx")).pixels, second.pixels);
+    const PlaneMapping plane = disk_mapping(-1.5, 1.5, -1.0, 1.0, 40, 30);
     for (int y = 0; y < 30; ++y) {
         for (int x = 0; x < 40; ++x) {
-            double zr = pixel_real(-1.5, 1.5, x, 40), zi = pixel_imag(-1.0, 1.0, y, 30);
+            double zr = plane.re(x), zi = plane.im(y);
             int16_t colour = escape_colour(escape_steps(zr, zi, -0.8 + 0.05, 0.156 + 0.01, 80, 4.0), 80, 186);
             ASSERT_EQ(second.pixels[static_cast<size_t>(y * 40 + x)], colour) << x << "," << y;
         }
@@ -206,6 +209,8 @@ TEST(Batch, OutputThatCannotBeCreatedOrWrittenIsAnError) {
     EXPECT_EQ(run.exit_code, 1);
     EXPECT_NE(run.output.find("Couldn't create missing\\out.pcx!  You may be out of disk space.\n"),
               std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("kelmora: missing\\out.pcx: No such file or directory.\n"), std::string::npos)
         << run.output;
 
     write_file(dir.file("full.par"), disk_file("\\dev\\full", 200, 100));

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "state/program_state.h"
+#include "support/program_layers.h"
 #include "driver/system.h"
 #include "engine/disk_render.h"
 #include "platform/keyboard.h"
@@ -38,10 +39,10 @@ void scripted_pump(bool) {
 class DiskFrame : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_program_state();
+        start_program_layers();
         init_global_variables();
         ProgramState& s = state();
-        s.render_mode = 1;
+        s.render_mode = RENDER_MODE_DISK;
         s.scr_width = 16;
         s.iterations = 40;
         s.row_buffer = new unsigned char[s.scr_width + 4];
@@ -49,10 +50,8 @@ protected:
         g_polls = 0;
         g_key_at_poll = -1;
         g_ms_per_poll = 0;
-        kb_clear();
         kb_set_pump(scripted_pump);
         timer_use_virtual(true);
-        timer_set_virtual_ms(0);
     }
     void TearDown() override {
         ProgramState& s = state();
@@ -60,8 +59,7 @@ protected:
         s.row_buffer = nullptr;
         if (s.disk) std::fclose(s.disk);
         s.disk = nullptr;
-        kb_set_pump(nullptr);
-        timer_use_virtual(false);
+        stop_program_layers();
     }
     long file_size() { return std::ftell(state().disk); }
 };
@@ -131,6 +129,7 @@ TEST(DiskFrameProgram, CtrlCClosesTheFrameWithItsPaletteAndSaysOuch) {
     EXPECT_TRUE(image.valid);
     EXPECT_GT(image.rows_present, 0);
     EXPECT_LT(image.rows_present, 2000);
+    EXPECT_EQ(image.height, image.rows_present);  // the header names the rows that are there
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "state/program_state.h"
+#include "support/program_layers.h"
 #include "engine/disk_render.h"
 #include "engine/render_threads.h"
 #include "platform/keyboard.h"
@@ -58,16 +59,13 @@ struct Frame {
 class DiskRenderThreads : public ::testing::Test {
 protected:
     void SetUp() override {
-        kb_clear();
+        start_program_layers();
         kb_set_pump(scripted_pump);
         timer_use_virtual(true);
     }
     void TearDown() override {
         release();
-        kb_set_pump(nullptr);
-        kb_clear();
-        timer_use_virtual(false);
-        set_render_threads(0);
+        stop_program_layers();
     }
 
     // The row buffer and file of the last frame; a fresh state would forget them.

@@ -341,3 +341,48 @@ TEST_F(PcxLoader, HeadersClaimingMoreRowsThanExistAreCut) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PcxLoader, PicturesOfOtherKindsArePassedOverWithALineEachAndTheNextIsShown) {
+    write_kelmora_pcx("a.pcx", 50, 50, diagonal);
+    write_file("b_24bit.pcx", read_file(fixture("magick_24bit_37x23.pcx")));
+    write_file("c_planar.pcx", read_file(fixture("planar_16.pcx")));
+    write_file("d_mono.pcx", read_file(fixture("mono_1bit.pcx")));
+    write_kelmora_pcx("z.pcx", 30, 20, [](int, int) { return 9; });
+    show_on(640, 480, "*.pcx");
+    ProgramState& s = state();
+    load_pcx();  // a.pcx
+    EXPECT_EQ(s.xsize, 50);
+    testing::internal::CaptureStderr();
+    load_pcx();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "b_24bit.pcx is not a 256-colour PCX picture; skipped.\n"
+              "c_planar.pcx is not a 256-colour PCX picture; skipped.\n"
+              "d_mono.pcx is not a 256-colour PCX picture; skipped.\n");
+    EXPECT_EQ(s.xsize, 30);
+    EXPECT_EQ(s.ysize, 20);
+    EXPECT_EQ(display_get_pixel(29, 19), 9);
+    EXPECT_TRUE(same(dac_register(9), written_colour(9)));
+    EXPECT_STREQ(s.pic_file, "a.pcx");
+}
+
+TEST_F(PcxLoader, APatternOfOtherKindsOnlyIsWalkedRoundOnceAndLeavesTheScreenBlack) {
+    write_file("b_24bit.pcx", read_file(fixture("magick_24bit_37x23.pcx")));
+    write_file("c_\x1b[2J.pcx", read_file(fixture("mono_1bit.pcx")));
+    show_on(640, 480, "*.pcx");
+    ProgramState& s = state();
+    display_put_pixel(3, 3, 5);
+    const DacColour before = dac_register(200);
+    testing::internal::CaptureStderr();
+    load_pcx();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "b_24bit.pcx is not a 256-colour PCX picture; skipped.\n"
+              "c_\\x1B[2J.pcx is not a 256-colour PCX picture; skipped.\n");
+    EXPECT_EQ(display_get_pixel(3, 3), 0);
+    EXPECT_EQ(s.xsize, 0);
+    EXPECT_TRUE(same(dac_register(200), before));
+    EXPECT_STREQ(s.pic_file, "b_24bit.pcx");
+}
+
+}  // namespace

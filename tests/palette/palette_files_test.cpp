@@ -5,6 +5,7 @@
 #include <string>
 
 #include "state/program_state.h"
+#include "support/program_layers.h"
 #include "platform/vga_dac.h"
 #include "support/test_support.h"
 
@@ -23,10 +24,10 @@ int distinct(int n, int which) { return (n * 4 + which * 40) % 256; }
 class Palettes : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_program_state();
+        start_program_layers();
         init_global_variables();
-        dac_reset();
     }
+    void TearDown() override { stop_program_layers(); }
     void use_file(const std::string& name, const std::string& content) {
         write_file(dir_.file(name), content);
         set_text(state().palette_filename, dir_.file(name).c_str());

@@ -153,3 +153,76 @@ TEST_F(GraphicsScreen, SpeakerTonesAreRecorded) {
 }
 
 }  // namespace
+
+namespace {
+
+// Mode pixel (x, y) of a 320 × 200 screen holds 1 + (x + 3y) % 250, its colour index
+// read back as the colour itself.
+void fill_numbered_screen() {
+    x_set_mode(0, 320);
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) x_put_pix(x, y, 0, 1 + (x + 3 * y) % 250);
+}
+uint32_t numbered(int x, int y) { return static_cast<uint32_t>(1 + (x + 3 * y) % 250); }
+
+TEST_F(GraphicsScreen, TheScaledPictureKeepsItsShapeWithBarsAroundIt) {
+    fill_numbered_screen();
+    uint32_t colours[256];
+    for (uint32_t n = 0; n < 256; ++n) colours[n] = n;
+    const uint32_t black = 0xDEAD;
+    struct Case {
+        int out_w, out_h;
+        int left, top, width, height;  // where the picture lands
+    };
+    const Case cases[] = {
+        {320, 200, 0, 0, 320, 200},    // one to one
+        {640, 400, 0, 0, 640, 400},    // twice, exactly
+        {700, 400, 30, 0, 640, 400},   // bars left and right
+        {640, 500, 0, 50, 640, 400},   // bars above and below
+        {500, 300, 10, 0, 480, 300},   // one and a half
+        {211, 97, 27, 0, 155, 97},     // shrunk
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.out_w) + "x" + std::to_string(c.out_h));
+        const int pitch = c.out_w + 3;
+        std::vector<uint32_t> out(static_cast<size_t>(pitch) * c.out_h, 0x12345);
+        screen_render_scaled(colours, black, out.data(), pitch, c.out_w, c.out_h);
+        int wrong = 0;
+        for (int y = 0; y < c.out_h; ++y)
+            for (int x = 0; x < pitch; ++x) {
+                uint32_t want = 0x12345;  // the pitch's spare pixels are left alone
+                if (x < c.out_w) want = black;
+                const int col = x - c.left, row = y - c.top;
+                if (col >= 0 && col < c.width && row >= 0 && row < c.height)
+                    want = numbered((2 * col + 1) * 320 / (2 * c.width), (2 * row + 1) * 200 / (2 * c.height));
+                wrong += out[static_cast<size_t>(y) * pitch + x] != want;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
+TEST_F(GraphicsScreen, TheScaledPictureMatchesTheUnscaledOneAndStopsAtTheEndOfVideoMemory) {
+    fill_numbered_screen();
+    dac_set_register(7, {63, 0, 0});
+    std::vector<uint32_t> plain(320u * 200u);
+    screen_render_rgb(plain.data(), 320);
+    uint32_t colours[256];
+    screen_palette_rgb(colours);
+    std::vector<uint32_t> doubled(640u * 400u);
+    screen_render_scaled(colours, 0, doubled.data(), 640, 640, 400);
+    int wrong = 0;
+    for (int y = 0; y < 400; ++y)
+        for (int x = 0; x < 640; ++x) wrong += doubled[static_cast<size_t>(y) * 640 + x] != plain[(y / 2) * 320u + x / 2];
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(colours[7], 0xFF0000u);
+
+    // A display start near the end of video memory: the rows beyond it are black.
+    screen_set_start(VIDEO_MEMORY_BYTES - 320 * 10 - 5);
+    screen_render_scaled(colours, 0, doubled.data(), 640, 640, 400);
+    EXPECT_EQ(doubled[0], colours[vmem_read(VIDEO_MEMORY_BYTES - 320 * 10 - 5)]);
+    EXPECT_EQ(doubled[static_cast<size_t>(19) * 640 + 9], colours[vmem_read(VIDEO_MEMORY_BYTES - 1)]);
+    EXPECT_EQ(doubled[static_cast<size_t>(19) * 640 + 10], 0u);
+    EXPECT_EQ(doubled[static_cast<size_t>(399) * 640 + 639], 0u);
+}
+
+}  // namespace

@@ -1,6 +1,7 @@
-// Every graphics test starts from the same place: a fresh program state, the headless
-// screen in text mode, the virtual clock at 0, an empty key queue that can never block
-// on standard input, and a DAC of zeros.
+// Every graphics test starts from the same place: every layer as a fresh process has it
+// (a fresh program state, an empty key queue, a DAC of zeros, ...), then the headless
+// screen in text mode, the virtual clock at 0, and a key queue that can never block on
+// standard input.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -13,22 +14,14 @@
 #include "platform/timer.h"
 #include "platform/vga_dac.h"
 #include "platform/video_bios.h"
+#include "support/program_layers.h"
 
 class HeadlessScreen : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_program_state();
+        start_program_layers();
         headless_select();
-        vbe_set_bios_version(VBE_VERSION);
-        vbe_forget_display_start();
-        dac_reset();
-        kb_clear();
         kb_mark_input_ended(true);
     }
-    void TearDown() override {
-        if (screen_mode().graphics) screen_set_text();
-        kb_set_pump(nullptr);
-        kb_clear();
-        graphics_use_backend(nullptr);
-    }
+    void TearDown() override { stop_program_layers(); }
 };

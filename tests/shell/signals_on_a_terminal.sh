@@ -34,11 +34,16 @@ JOB
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 
-# Polls a condition every 50 ms for up to 20 seconds.
+# Waiting for an event: the condition is polled every 50 ms until it holds. The limit is
+# 10 seconds on an idle machine, stretched by the processes that want a core per core,
+# and three times that for a sanitizer build.
+slowdown=$(awk -v cores="$(nproc)" '{ split($4, r, "/"); f = ($1 > r[1] ? $1 : r[1]) / cores; print (f < 1 ? 1 : f) }' /proc/loadavg)
+ldd "$kelmora" 2>/dev/null | grep -q libasan && slowdown=$(awk -v f="$slowdown" 'BEGIN { print 3 * f }')
+limit_seconds=$(awk -v f="$slowdown" 'BEGIN { print int(10 * f + 0.5) }')
 wait_until() {
-  local _
-  for _ in $(seq 400); do eval "$1" && return 0; sleep 0.05; done
-  return 1
+  local steps=$((limit_seconds * 20)) n
+  for ((n = 0; n < steps; n++)); do eval "$1" && return 0; sleep 0.05; done
+  eval "$1"
 }
 t() { tmux -L "$socket" "$@"; }
 screen_has() { t capture-pane -p -t k | grep -qF -- "$1"; }
@@ -130,7 +135,7 @@ else
 fi
 
 # Standard input closed: the menus end as Alt+X does, at once.
-timeout 20 "$kelmora" <&- > /dev/null 2>&1
+timeout "$limit_seconds" "$kelmora" <&- > /dev/null 2>&1
 rc=$?
 [ "$rc" = 0 ] || fail "closed standard input: exit code $rc"
 exit $status

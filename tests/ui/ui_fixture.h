@@ -18,6 +18,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_mode.h"
 #include "platform/tracked_heap.h"
+#include "support/program_layers.h"
 #include "ui/menu_commands.h"
 #include "ui/text_screen.h"
 #include "ui/ui_keys.h"
@@ -94,23 +95,16 @@ inline void scripted_pump(bool wait) {
 class MenuTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_program_state();
-        fresh_ui_state();
-        heap_reset();
+        start_program_layers();
         headless_select();
         text_screen_use_headless(true);
         set_menu_render(render);
-        kb_clear();
         key_script() = KeyScript{};
         kb_set_pump(scripted_pump);
-        kb_mark_input_ended(false);
     }
     void TearDown() override {
-        kb_set_pump(nullptr);
-        kb_clear();
         kb_mark_input_ended(true);
-        set_menu_render(render);
-        graphics_use_backend(nullptr);
+        stop_program_layers();
     }
 
     // The keys of each wait, in turn; the script ends the input after the last.

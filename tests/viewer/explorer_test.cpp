@@ -21,6 +21,7 @@
 #include "palette/palette_files.h"
 #include "platform/text_file.h"
 #include "platform/mode_x_kit.h"
+#include "platform/random.h"
 #include "support/test_support.h"
 #include "viewer/key_commands.h"
 #include "viewer/render_fixture.h"
@@ -374,12 +375,23 @@ TEST_F(Explorer, QuestionMarkShowsThePaletteNameOnVesaScreens) {
     start();
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 639; ++x) display_put_pixel(x, y, 3);
+    // The text's colour is the generator's next number: one of the 256, 0 among them,
+    // which would leave the text unseen. A seed of the test's own makes it known.
+    rng_seed(1);
+    const int colour = rng_next() % 256;
+    ASSERT_NE(colour, 0);
+    rng_seed(1);
     kb_push('?');
     process_keyboard_input();
     int cleared = 0, lit = 0;
     for (int y = 0; y < 20; ++y)
-        for (int x = 0; x < 639; ++x) (display_get_pixel(x, y) == 0 ? cleared : lit)++;
+        for (int x = 0; x < 639; ++x) {
+            const int pixel = display_get_pixel(x, y);
+            if (pixel == 0) ++cleared;
+            if (pixel == colour) ++lit;
+        }
     EXPECT_GT(lit, 50);
+    EXPECT_EQ(cleared + lit, 639 * 20) << "only the text's colour over the cleared strip";
     EXPECT_GT(cleared, 639 * 10);
     EXPECT_EQ(display_get_pixel(600, 10), 0);
 }

@@ -16,7 +16,6 @@ protected:
         HeadlessScreen::SetUp();
         cwd_ = std::make_unique<ScopedCwd>(dir_.path());
         init_global_variables();
-        pass_start_limit = 0;
     }
     void TearDown() override {
         if (screen_mode().graphics) shutdown_system();

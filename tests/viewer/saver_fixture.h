@@ -48,10 +48,6 @@ inline bool same_colour(DacColour a, DacColour b) { return a.r == b.r && a.g == 
 
 class SaverScreen : public RenderScreen {
 protected:
-    void SetUp() override {
-        RenderScreen::SetUp();
-        set_password_check(nullptr);  // each render must put the lock in place itself
-    }
     void TearDown() override {
         saver_pass_watcher() = nullptr;
         saver_inner_pump() = nullptr;

@@ -13,13 +13,13 @@
 #include "platform/mouse_driver.h"
 #include "platform/pc_keys.h"
 #include "platform/process.h"
+#include "platform/sdl/sdl_frame.h"
+#include "platform/sdl/sdl_renderer.h"
 
 namespace {
 
 struct Window {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* texture = nullptr;
     int width = 0, height = 0;  // mode pixels
     bool suppress_text = false;  // the text of a key already taken as Ctrl or Alt
 };
@@ -65,6 +65,7 @@ bool init_video(std::string& why) {
         SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the program's
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
         SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+        sdl_renderer_hints();
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && off_screen_driver()) {
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             g_video = -1;
@@ -103,8 +104,7 @@ void window_size(int width, int height, int& out_w, int& out_h) {
 }
 
 void close_window() {
-    if (g_window.texture) SDL_DestroyTexture(g_window.texture);
-    if (g_window.renderer) SDL_DestroyRenderer(g_window.renderer);
+    sdl_frame_close();
     if (g_window.window) SDL_DestroyWindow(g_window.window);
     g_window = Window{};
     if (g_video > 0) SDL_PumpEvents();
@@ -117,15 +117,8 @@ bool open_window(int width, int height, std::string& why) {
     window_size(width, height, w, h);
     g_window.window = SDL_CreateWindow("Kelmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                        SDL_WINDOW_RESIZABLE);
-    if (g_window.window) {
-        g_window.renderer = SDL_CreateRenderer(g_window.window, -1, 0);
-        if (!g_window.renderer) g_window.renderer = SDL_CreateRenderer(g_window.window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (g_window.renderer)
-        g_window.texture = SDL_CreateTexture(g_window.renderer, SDL_PIXELFORMAT_ARGB8888,
-                                             SDL_TEXTUREACCESS_STREAMING, width, height);
-    if (!g_window.texture) {
-        why = SDL_GetError();
+    if (!g_window.window || !sdl_frame_open(g_window.window, width, height, why)) {
+        if (why.empty()) why = SDL_GetError();
         if (why.empty()) why = "the window could not be created";
         close_window();
         return false;
@@ -138,23 +131,7 @@ bool open_window(int width, int height, std::string& why) {
     return true;
 }
 
-void present() {
-    if (!g_window.texture) return;
-    void* pixels = nullptr;
-    int pitch = 0;
-    if (SDL_LockTexture(g_window.texture, nullptr, &pixels, &pitch) == 0) {
-        screen_render_rgb(static_cast<uint32_t*>(pixels), pitch / 4);
-        SDL_UnlockTexture(g_window.texture);
-    }
-    int out_w = 0, out_h = 0;
-    SDL_GetRendererOutputSize(g_window.renderer, &out_w, &out_h);
-    ViewRect view = screen_view_rect(out_w, out_h, g_window.width, g_window.height);
-    SDL_Rect target{int(view.x), int(view.y), int(std::lround(view.w)), int(std::lround(view.h))};
-    SDL_SetRenderDrawColor(g_window.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(g_window.renderer);
-    SDL_RenderCopy(g_window.renderer, g_window.texture, nullptr, &target);
-    SDL_RenderPresent(g_window.renderer);
-}
+void present() { sdl_frame_present(); }
 
 void toggle_full_screen() {
     bool full = SDL_GetWindowFlags(g_window.window) & SDL_WINDOW_FULLSCREEN_DESKTOP;

@@ -4,6 +4,8 @@
 magick_37x23.pcx is not written here: ImageMagick made it from the pattern below with
     convert src.ppm -type Palette magick_37x23.pcx
 where src.ppm is 37 x 23 pixels, pixel (x, y) the colour pattern_colour((x + 3 * y) % 40).
+magick_24bit_37x23.pcx is the same picture written in three 8-bit planes:
+    convert src.ppm -type TrueColor magick_24bit_37x23.pcx
 """
 import os
 
@@ -14,17 +16,17 @@ def pattern_colour(i):
     return (i * 6, 255 - i * 6, (i * 37) % 256)
 
 
-def header(width, height, bytes_per_line=None, first_row=0, last_row=None):
+def header(width, height, bytes_per_line=None, first_row=0, last_row=None, bits=8, planes=1):
     if bytes_per_line is None:
         bytes_per_line = width + (width & 1)
     if last_row is None:
         last_row = first_row + height - 1
     h = bytearray(128)
-    h[0:4] = bytes([0x0A, 5, 1, 8])
+    h[0:4] = bytes([0x0A, 5, 1, bits])
     h[8:10] = (width - 1).to_bytes(2, "little")
     h[6:8] = first_row.to_bytes(2, "little")
     h[10:12] = last_row.to_bytes(2, "little")
-    h[65] = 1
+    h[65] = planes
     h[66:68] = bytes_per_line.to_bytes(2, "little")
     return h
 
@@ -79,3 +81,13 @@ write("reversed_rows.pcx", header(8, 1, first_row=10, last_row=2) + data + grey_
 # A run that goes on past the data into the palette marker: cut at the marker.
 data = bytes([0x11] * 7 + [0xC5])
 write("run_into_palette.pcx", header(4, 4) + data + grey_palette())
+
+# Pictures of other kinds, 64 x 48, long enough to be taken for 256-colour data: a
+# 16-colour one in four 1-bit planes (its palette in the header) and a 1-bit one.
+ega = header(64, 48, bytes_per_line=8, bits=1, planes=4)
+ega[16:64] = bytes((n * 17) % 256 for n in range(48))
+lines = [bytes([(0x0F << plane | y) & 0xFF] * 8) for y in range(48) for plane in range(4)]
+write("planar_16.pcx", ega + b"".join(encode_row(list(line)) for line in lines))
+lines = [bytes([0xAA if y % 2 else 0x55] * 8) for y in range(48)]
+write("mono_1bit.pcx", header(64, 48, bytes_per_line=8, bits=1, planes=1) +
+      b"".join(encode_row(list(line)) for line in lines) + grey_palette())

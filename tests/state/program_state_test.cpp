@@ -2,8 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "driver/entry.h"
-#include "support/test_support.h"
+#include <thread>
 
 namespace {
 
@@ -64,18 +63,11 @@ TEST(ProgramState, ResetTouchesOnlyItsListAndEverythingElseCarriesOver) {
     EXPECT_STREQ(s.palette_filename, "x.map");
 }
 
-TEST(ProgramEntry, ProcessorsBelowThe386AreRefusedBeforeTheBanner) {
-    fresh_program_state();
-    set_cpu_query([]() -> int16_t { return 3; });
-    char name[] = "kelmora";
-    char* argv[] = {name, nullptr};
-    int code = 0;
-    std::string out = capture_output([&] { code = kelmora_main(1, argv); });
-    set_cpu_query(nullptr);
-    EXPECT_EQ(code, 3);
-    EXPECT_EQ(out,
-              "Sorry, but you need a 386 or better to run this program.\n"
-              "Besides, it'd be insane to run this on a 286!!\n\n");
+// Worker threads get copies; one that reached for the state itself is a fault that a
+// debug build stops at once.
+TEST(ProgramStateDeathTest, AWorkerThreadTouchingTheStateIsStoppedInDebugBuilds) {
+    state();  // the main thread owns it
+    EXPECT_DEBUG_DEATH(std::thread([] { state().iterations = 1; }).join(), "main thread");
 }
 
 }  // namespace

@@ -3,19 +3,21 @@
 #include <gtest/gtest.h>
 
 #include "state/program_state.h"
+#include "support/program_layers.h"
 
 namespace {
 
 class ViewGeometry : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_program_state();
+        start_program_layers();
         init_global_variables();
         ProgramState& s = state();
         s.box_width = 30;
         s.mx = 0;
         s.my = 0;
     }
+    void TearDown() override { stop_program_layers(); }
 };
 
 TEST_F(ViewGeometry, ZoomIntoTheTopLeftBoxOfA360By480Screen) {

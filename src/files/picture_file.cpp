@@ -1,0 +1,115 @@
+#include "files/picture_file.h"
+
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "files/atomic_file.h"
+#include "files/pcx_writer.h"
+#include "files/png_writer.h"
+#include "platform/text_file.h"
+#include "state/batch_options.h"
+#include "state/program_state.h"
+
+namespace {
+
+// The picture being written; a stream the renderer was handed by other means (a test's
+// scratch file) is written as plain PCX rows without this bookkeeping.
+struct OpenPicture {
+    FILE* file = nullptr;
+    bool png = false;
+    int rows = 0;
+};
+OpenPicture g_open;
+bool g_placed = false;
+
+bool ends_with_png(const char* name) {
+    const size_t length = std::strlen(name);
+    return length >= 4 && strcasecmp(name + length - 4, ".png") == 0;
+}
+
+bool is_open_picture(FILE* file) { return file && file == g_open.file; }
+bool is_open_png(FILE* file) { return is_open_picture(file) && g_open.png; }
+
+int16_t create_png() {
+    ProgramState& s = state();
+    s.disk = atomic_open(resolve_dos_name(s.filename));  // the file the guard asked about
+    if (!s.disk) return 0;
+    if (!png_open(s.disk, s.scr_width, s.scr_height)) {
+        discard_pcx();
+        return 0;
+    }
+    return 1;
+}
+
+// The PNG ends; a frame stopped before its first row leaves no file, since a PNG
+// cannot be empty (an older file under the name stays).
+bool finish_png() {
+    ProgramState& s = state();
+    const int rows = g_open.rows;
+    g_open.file = nullptr;
+    if (rows == 0) {
+        png_abandon();
+        discard_pcx();
+        return true;
+    }
+    if (!png_close(rows) || std::ferror(s.disk)) {
+        g_open.file = s.disk;  // still ours to drop
+        return false;
+    }
+    g_placed = finish_pcx();
+    return g_placed;
+}
+
+}  // namespace
+
+int16_t picture_format() {
+    return ends_with_png(state().filename) ? PICTURE_FORMAT_PNG : batch_options().picture_format;
+}
+
+const char* picture_format_name() { return picture_format() == PICTURE_FORMAT_PNG ? "PNG" : "PCX"; }
+
+bool picture_was_placed() { return g_placed; }
+
+int16_t create_picture() {
+    ProgramState& s = state();
+    g_open = OpenPicture{};
+    g_placed = false;
+    const bool png = picture_format() == PICTURE_FORMAT_PNG;
+    if ((png ? create_png() : create_pcx()) == 0) return 0;
+    g_open.file = s.disk;
+    g_open.png = png;
+    return 1;
+}
+
+bool write_picture_row(const unsigned char* row) {
+    ProgramState& s = state();
+    if (is_open_png(s.disk)) {
+        if (!png_put_row(row) || std::ferror(s.disk)) return false;
+    } else if (encLine(row, s.scr_width, s.disk) == 0 || std::ferror(s.disk)) {
+        return false;
+    }
+    if (is_open_picture(s.disk)) ++g_open.rows;
+    return true;
+}
+
+int picture_rows_written() { return g_open.rows; }
+
+bool finish_picture() {
+    ProgramState& s = state();
+    if (is_open_png(s.disk)) return finish_png();
+    // A frame stopped after its first rows: the header names the rows that are there.
+    if (is_open_picture(s.disk) && g_open.rows > 0 && g_open.rows < s.scr_height &&
+        !pcx_set_rows(s.disk, static_cast<int16_t>(g_open.rows)))
+        return false;
+    if (!pcx_write_palette(s.disk) || std::ferror(s.disk)) return false;
+    g_open.file = nullptr;
+    g_placed = finish_pcx();
+    return g_placed;
+}
+
+void discard_picture() {
+    if (is_open_png(state().disk)) png_abandon();
+    g_open.file = nullptr;
+    discard_pcx();
+}

@@ -1,0 +1,32 @@
+// The picture file of one disk frame: made at the frame's start-up, filled a row at a
+// time by the renderer, finished (or dropped) at its shut-down. It counts the rows it
+// was given, so that a frame stopped early becomes a whole picture of those rows.
+#pragma once
+
+#include <cstdint>
+
+// The format the state's `filename` is written in: PNG for a name ending in ".png",
+// otherwise the format the command line chose (PCX by default); and its name, "PCX" or "PNG".
+int16_t picture_format();
+const char* picture_format_name();
+
+// Creates `filename` of the state as `disk` and writes what comes before the rows;
+// 0 when the file cannot be created. A failed write shows in ferror(disk).
+int16_t create_picture();
+
+// Appends one row of scr_width colour indices; false when the write failed.
+bool write_picture_row(const unsigned char* row);
+
+// Rows written since the picture was created.
+int picture_rows_written();
+
+// Ends the picture (a stopped frame's header set to the rows written, the palette) and
+// puts the file in place; false when a write, the close or the rename failed.
+bool finish_picture();
+
+// Whether the last picture finished was put in place (a picture with no rows at all,
+// which PNG cannot hold, is not).
+bool picture_was_placed();
+
+// Closes `disk` and drops what was written; an existing file under the name stays.
+void discard_picture();

@@ -1,0 +1,28 @@
+// What the command line asks of a batch beside the parameter files: the picture format,
+// what to do with files that exist, how much to print, and which frames of a run to
+// render. Set once by the entry point; the renders read them.
+#pragma once
+
+#include <cstdint>
+
+constexpr int16_t PICTURE_FORMAT_PCX = 0;
+constexpr int16_t PICTURE_FORMAT_PNG = 1;
+
+constexpr int16_t EXISTING_FILE_GUARD = 0;      // the countdown (the default)
+constexpr int16_t EXISTING_FILE_OVERWRITE = 1;  // --force
+constexpr int16_t EXISTING_FILE_SKIP = 2;       // --no-clobber
+
+struct BatchOptions {
+    int16_t picture_format = PICTURE_FORMAT_PCX;
+    int16_t existing_file = EXISTING_FILE_GUARD;
+    bool quiet = false;
+    // --frames A-B: the frame numbers (as in the file names) a run renders; every frame
+    // when not given.
+    bool frame_range = false;
+    int32_t first_frame = 0, last_frame = 0;
+};
+
+BatchOptions& batch_options();
+
+// Back to the defaults (no option given); tests start from it.
+void reset_batch_options();

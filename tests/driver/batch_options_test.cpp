@@ -1,0 +1,170 @@
+// The options that fit the batch renderer into scripts, run as a script runs them:
+// --force, --no-clobber, --quiet, unknown options and names that start with "-",
+// and --frames over zoom and animate runs.
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "support/test_support.h"
+
+namespace {
+
+const char* ZOOM_RUN =
+    "mode: zoom\nfile: z\nframes: 6\nwidth: 33\nheight: 21\niterations: 120\n"
+    "x1: -2\nx2: 1\ny1: -1.125\ny2: 1.125\n"
+    "fraxmin_d: -0.8\nfraxmax_d: -0.7\nfraymin_d: 0.05\nfraymax_d: 0.125\n";
+
+std::string frame_name(int k) {
+    char name[16];
+    std::snprintf(name, sizeof name, "z%04d.pcx", k);
+    return name;
+}
+
+// The whole run rendered once, for the other runs to be compared with.
+void render_whole_run(const TempDir& dir, const char* par = ZOOM_RUN) {
+    write_file(dir.file("z.par"), par);
+    ProgramRun run = run_kelmora({"z.par"}, dir.path());
+    ASSERT_EQ(run.exit_code, 0) << run.output;
+}
+
+const char* TOTAL_LINE = R"(Total time: \d+\.\d seconds / \d+\.\d\d minutes / \d+\.\d{3} hours / \d+\.\d{4} days)";
+
+TEST(BatchOptions, ForceOverwritesWithoutTheCountdown) {
+    TempDir dir;
+    write_file(dir.file("d.par"), "mode: disk\nfile: d.pcx\nwidth: 8\nheight: 4\n");
+    write_file(dir.file("d.pcx"), "old picture");
+    ProgramRun run = run_kelmora({"--force", "d.par"}, dir.path());
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    EXPECT_EQ(run.output.find("already exists"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("seconds to comply"), std::string::npos) << run.output;
+    EXPECT_NE(read_file(dir.file("d.pcx")), "old picture");
+}
+
+TEST(BatchOptions, NoClobberFinishesAHalfDoneRunAndKeepsWhatIsThere) {
+    TempDir whole, half;
+    render_whole_run(whole);
+    write_file(half.file("z.par"), ZOOM_RUN);
+    for (int k : {0, 1, 2}) write_file(half.file(frame_name(k)), read_file(whole.file(frame_name(k))));
+    write_file(half.file(frame_name(4)), "someone else's file");
+    ProgramRun run = run_kelmora({"--no-clobber", "z.par"}, half.path());
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    for (int k : {0, 1, 2, 4}) EXPECT_NE(run.output.find("Skipped " + frame_name(k) + ": the file exists.\n"), std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Skipped " + frame_name(3)), std::string::npos);
+    EXPECT_EQ(run.output.find("already exists"), std::string::npos);
+    for (int k : {0, 1, 2, 3, 5}) EXPECT_EQ(read_file(half.file(frame_name(k))), read_file(whole.file(frame_name(k)))) << k;
+    EXPECT_EQ(read_file(half.file(frame_name(4))), "someone else's file");
+}
+
+TEST(BatchOptions, QuietPrintsOnlyTheFilesWrittenAndTheTotal) {
+    TempDir dir;
+    write_file(dir.file("z.par"), ZOOM_RUN);
+    ProgramRun run = run_kelmora({"--quiet", "z.par"}, dir.path());
+    EXPECT_EQ(run.exit_code, 0) << run.output;
+    std::string expected;
+    for (int k = 0; k < 6; ++k) expected += "Wrote " + frame_name(k) + "\n";
+    ASSERT_GT(run.output.size(), expected.size());
+    EXPECT_EQ(run.output.substr(0, expected.size()), expected);
+    std::string total = run.output.substr(expected.size());
+    EXPECT_TRUE(std::regex_match(total, std::regex(std::string(TOTAL_LINE) + "\n"))) << total;
+
+    // A frame stopped by a key says so; an existing file's guard says why it waits, but
+    // shows no countdown.
+    write_file(dir.file("d.par"), "mode: disk\nfile: d.pcx\nwidth: 8\nheight: 100\n");
+    run = run_kelmora({"--quiet", "d.par"}, dir.path(), "k");
+    EXPECT_EQ(run.output, "Wrote d.pcx (stopped after 1 of 100 rows)\n");
+    run = run_kelmora({"--quiet", "d.par"}, dir.path(), " ");
+    EXPECT_EQ(run.output,
+              "Warning!  d.pcx already exists!  Press any key to abort rendering.\n"
+              "Or, press the spacebar to immediately overwrite the old d.pcx.\n"
+              "Wrote d.pcx\n");
+}
+
+TEST(BatchOptions, AnUnknownOptionEndsTheProgramBeforeAnything) {
+    TempDir dir;
+    write_file(dir.file("d.par"), "mode: disk\nfile: d.pcx\nwidth: 8\nheight: 4\n");
+    for (const char* option : {"--bogus", "-x", "--forc", "-", "--quiet=yes"}) {
+        ProgramRun run = run_kelmora({option, "d.par"}, dir.path());
+        EXPECT_EQ(run.exit_code, 1) << option;
+        EXPECT_EQ(run.output, std::string("Unknown option ") + option + " (try --help)\n");
+    }
+    struct Refused {
+        std::vector<std::string> args;
+        const char* message;
+    };
+    const Refused refused[] = {
+        {{"--format", "gif"}, "--format needs pcx or png.\n"},
+        {{"--format"}, "--format needs pcx or png.\n"},
+        {{"--frames=5-2"}, "--frames needs a range of frame numbers A-B (0 to 9998, A not above B), such as 0-9.\n"},
+        {{"--frames", "x-3"}, "--frames needs a range of frame numbers A-B (0 to 9998, A not above B), such as 0-9.\n"},
+        {{"--force", "--no-clobber"}, "--force and --no-clobber cannot be used together.\n"},
+    };
+    for (const Refused& r : refused) {
+        std::vector<std::string> args = r.args;
+        args.push_back("d.par");
+        ProgramRun run = run_kelmora(args, dir.path());
+        EXPECT_EQ(run.exit_code, 1) << r.args[0];
+        EXPECT_EQ(run.output, r.message);
+    }
+    EXPECT_FALSE(file_exists(dir.file("d.pcx")));
+}
+
+TEST(BatchOptions, AFileWhoseNameStartsWithADashIsReachedAfterDoubleDashOrAsDotSlash) {
+    TempDir dir;
+    write_file(dir.file("-d.par"), "mode: disk\nfile: d.pcx\nwidth: 8\nheight: 4\n");
+    for (std::vector<std::string> args : {std::vector<std::string>{"--", "-d.par"}, {"./-d.par"}}) {
+        ProgramRun run = run_kelmora(args, dir.path());
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_NE(run.output.find("Processing -d.par..."), std::string::npos) << run.output;
+        EXPECT_TRUE(file_exists(dir.file("d.pcx")));
+        std::remove(dir.file("d.pcx").c_str());
+    }
+}
+
+TEST(BatchOptions, FramesRendersARangeIdenticalToTheWholeRun) {
+    struct Case {
+        const char* name;
+        std::string par;
+    };
+    const Case cases[] = {
+        {"linear zoom", ZOOM_RUN},
+        {"geometric zoom", std::string(ZOOM_RUN) + "zoom steps: geometric\n"},
+        {"animate", "mode: animate\nfile: z\nframes: 6\nwidth: 33\nheight: 21\niterations: 120\n"
+                    "x1: -1.6\nx2: 1.6\ny1: -1\ny2: 1\ncx: -0.8\ncy: 0.156\ncxinc: 0.0123\ncyinc: -0.0071\n"},
+    };
+    for (const Case& c : cases) {
+        TempDir whole, part;
+        render_whole_run(whole, c.par.c_str());
+        write_file(part.file("z.par"), c.par);
+        ProgramRun run = run_kelmora({"--frames", "2-3", "z.par"}, part.path());
+        EXPECT_EQ(run.exit_code, 0) << run.output;
+        EXPECT_NE(run.output.find("Frame 3 of 6 (50% done)"), std::string::npos) << c.name;
+        EXPECT_TRUE(std::regex_search(run.output, std::regex(R"(\nTotal time: [^\n]* days, frames 2-3 of 6\n$)"))) << run.output;
+        for (int k = 0; k < 6; ++k) {
+            if (k == 2 || k == 3)
+                EXPECT_EQ(read_file(part.file(frame_name(k))), read_file(whole.file(frame_name(k)))) << c.name << " " << k;
+            else
+                EXPECT_FALSE(file_exists(part.file(frame_name(k)))) << c.name << " " << k;
+        }
+    }
+    // A range past the run's end renders what lies inside it.
+    TempDir dir;
+    write_file(dir.file("z.par"), ZOOM_RUN);
+    ProgramRun run = run_kelmora({"--quiet", "--frames=4-40", "z.par"}, dir.path());
+    EXPECT_EQ(run.exit_code, 0);
+    EXPECT_TRUE(file_exists(dir.file(frame_name(5))));
+    EXPECT_NE(run.output.find("days, frames 4-5 of 6\n"), std::string::npos) << run.output;
+}
+
+TEST(BatchOptions, HelpListsEveryOption) {
+    TempDir dir;
+    ProgramRun run = run_kelmora({"--help"}, dir.path());
+    EXPECT_EQ(run.exit_code, 0);
+    const std::string readme = read_file(KELMORA_SOURCE_DIR "/README.md");
+    for (const char* option : {"--help", "--version", "--threads", "--format", "--force", "--no-clobber", "--quiet", "--frames"}) {
+        EXPECT_NE(run.output.find(std::string("  ") + option), std::string::npos) << option;
+        EXPECT_NE(readme.find(std::string("`") + option), std::string::npos) << option << " is not in the README";
+    }
+}
+
+}  // namespace
