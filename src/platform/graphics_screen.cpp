@@ -94,8 +94,16 @@ void present_if_due() {
 void window_key_pump(bool wait) {
     g_screen.key_arrived = false;
     screen_poll();
-    const bool console = graphics_backend().console_keys;
-    if (console && !g_screen.console_ended) (g_screen.saved_pump ? g_screen.saved_pump : kb_stdin_pump)(false);
+    const GraphicsBackend& backend = graphics_backend();
+    if (backend.console_keys && !g_screen.console_ended) {
+        (g_screen.saved_pump ? g_screen.saved_pump : kb_stdin_pump)(false);
+        g_screen.console_ended = kb_source_ended();
+    }
+    // The keyboard before the window has ended: the input has, once the screen has
+    // nothing more to give either (a headless run whose script is done, or that has
+    // none, as on a second file after standard input ran out).
+    if (g_screen.console_ended)
+        kb_mark_input_ended(backend.events_can_come && !backend.events_can_come());
     if (!wait) return;
     while (kb_queued() == 0 && !g_screen.key_arrived) {
         if (!graphics_backend().wait_event(graphics_backend().frame_ms())) {

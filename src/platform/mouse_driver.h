@@ -31,6 +31,9 @@ void mouse_driver_unload();
 void mouse_driver_pointer(double mode_x, double mode_y);
 void mouse_driver_motion(double mode_dx, double mode_dy);
 void mouse_driver_button(int button, bool down);  // 0 left, 1 right, 2 middle
+// How many of those events have come so far: a change says the mouse did something,
+// without reading (and so clearing) what the program's own calls report.
+uint64_t mouse_driver_events();
 
 // The graphics mode changed: the virtual screen and the limits follow it, as a driver
 // that watches the BIOS mode sets does.
