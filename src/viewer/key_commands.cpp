@@ -1,5 +1,7 @@
 #include "viewer/key_commands.h"
 
+#include <algorithm>
+
 #include "display/display_ops.h"
 #include "display/vbe.h"
 #include "engine/deep_view.h"
@@ -12,6 +14,7 @@
 #include "platform/random.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"
+#include "viewer/view_history.h"
 
 namespace {
 
@@ -23,6 +26,12 @@ constexpr int VESA_TEXT_ROWS = 20;
 constexpr int COORDINATE_ROWS = 14;
 constexpr int TEXT_COLOUR = 255;
 
+
+// The explorer's own keys (way back, limits, the box's shape) act on a computed view.
+bool exploring() {
+    const ProgramState& s = state();
+    return s.render_mode == RENDER_MODE_SCREEN && s.load_pic == 0;
+}
 
 void end_loop() {
     ProgramState& s = state();
@@ -124,6 +133,26 @@ void run_command(char key) {
             break;
         case 'r': rand_pal(); break;
         case 's': snapshot(); break;
+        case KEY_BACKSPACE:
+            if (!exploring() || views_behind() == 0) break;
+            ask_view_change(ViewChange::way_back);
+            end_loop();
+            break;
+        case 'i':
+        case 'I': {
+            if (!exploring()) break;
+            const int limit = key == 'i' ? std::clamp(2 * s.iterations, int{LOWEST_KEY_LIMIT}, int{HIGHEST_KEY_LIMIT})
+                                         : std::max(s.iterations / 2, int{LOWEST_KEY_LIMIT});
+            if (limit == s.iterations || (key == 'I' && s.iterations <= LOWEST_KEY_LIMIT)) break;
+            s.iterations = static_cast<int16_t>(limit);
+            ask_view_change(ViewChange::limit);
+            end_loop();
+            break;
+        }
+        case 'b':
+            // The viewer loop redraws the box in its new shape.
+            if (exploring()) s.box_of_screen_shape = !s.box_of_screen_shape;
+            break;
         default: break;
     }
 }
