@@ -1,6 +1,9 @@
 #include "viewer/key_commands.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
 
 #include "display/display_ops.h"
 #include "display/vbe.h"
@@ -65,6 +68,23 @@ bool show_deep_coordinates() {
     return true;
 }
 
+// "(x1, y1)-(x2, y2) magnification%" in as many lines as the screen's width needs (no
+// Mode X screen holds it in one), each over its own cleared strip.
+void show_coordinates() {
+    const ProgramState& s = state();
+    char piece[5][40];
+    std::snprintf(piece[0], sizeof piece[0], "(%.10f, ", s.fraxmin);
+    std::snprintf(piece[1], sizeof piece[1], "%.10f)-", s.fraymin);
+    std::snprintf(piece[2], sizeof piece[2], "(%.10f, ", s.fraxmax);
+    std::snprintf(piece[3], sizeof piece[3], "%.10f) ", s.fraymax);
+    std::snprintf(piece[4], sizeof piece[4], "%.0f%%", static_cast<double>(s.magnification));
+    const std::vector<std::string> lines =
+        display_lay_out({piece[0], piece[1], piece[2], piece[3], piece[4]}, s.scr_width);
+    display_fill_rect(0, 0, s.scr_width, COORDINATE_ROWS * static_cast<int>(lines.size()), 0);
+    for (size_t n = 0; n < lines.size(); ++n)
+        display_print(0, COORDINATE_ROWS * static_cast<int>(n), TEXT_COLOUR, "%s", lines[n].c_str());
+}
+
 void snapshot() {
     if (write_snapshot()) return;
     sound(ERROR_TONE_HZ);
@@ -117,9 +137,7 @@ void run_command(char key) {
         case 'c':
             if (!mode_x() || s.load_pic != 0) break;
             if (show_deep_coordinates()) break;
-            display_fill_rect(0, 0, s.scr_width, COORDINATE_ROWS, 0);
-            display_print(0, 0, TEXT_COLOUR, "(%.10f, %.10f)-(%.10f, %.10f) %.0f%%", s.fraxmin, s.fraymin, s.fraxmax,
-                          s.fraymax, static_cast<double>(s.magnification));
+            show_coordinates();
             break;
         case 'd':
             if (s.render_mode == RENDER_MODE_SAVER && s.saver_state == 1) break;  // a new palette is being fed in

@@ -5,7 +5,9 @@
 
 #include <string>
 
+#include "display/resolution_table.h"
 #include "driver/render.h"
+#include "platform/mode_x_kit.h"
 #include "engine/plane_mapping.h"
 #include "platform/keyboard.h"
 #include "support/test_support.h"
@@ -209,6 +211,59 @@ TEST_F(Navigation, ABoxOfTheScreensShapeKeepsThePicturesProportions) {
     explore(timer_now_ms() + 1000);
     EXPECT_EQ(s.box_height, s.box_width);
     EXPECT_NEAR((s.fraxmax - s.fraxmin) / (s.fraymax - s.fraymin), (across / 320) / (down / 240), 1e-9);
+}
+
+}  // namespace
+
+namespace {
+
+// The "c" text on every Mode X screen: laid out in lines that end within the screen,
+// each in a strip of its own, the picture below left alone. The screen's lines of video
+// memory are made twice its width, so that text running past the right edge would
+// show there instead of wrapping round into the next row.
+TEST_F(Navigation, TheCoordinatesFitEveryModeXScreen) {
+    for (const ResolutionEntry& entry : RESOLUTION_TABLE) {
+        if (entry.video_type != 0) continue;
+        ask_for(entry.width, entry.height);
+        ProgramState& s = state();
+        s.scr_width = static_cast<int16_t>(2 * entry.width);  // the logical line of the mode set
+        capture_output([] { init_system(); });
+        const int width = s.scr_width, height = s.scr_height;
+        const std::string where = std::to_string(width) + " x " + std::to_string(height);
+        ASSERT_EQ(ScrnLogicalPixelWidth, 2 * width) << where;
+        s.fraxmin = -1.2345678901;
+        s.fraxmax = -1.2345678001;
+        s.fraymin = -0.9876543210;
+        s.fraymax = -0.9876542310;
+        s.magnification = 444444448.0f;
+        constexpr int MARK = 7, PICTURE_ROWS = 70;
+        for (int y = 0; y < PICTURE_ROWS; ++y)
+            for (int x = 0; x < 2 * width; ++x) x_put_pix(x, y, 0, MARK);
+        kb_push('c');
+        process_keyboard_input();
+        int lines = 0;
+        for (int band = 0; band * 14 < PICTURE_ROWS; ++band) {
+            int lit = 0;
+            for (int y = band * 14; y < band * 14 + 14; ++y)
+                for (int x = 0; x < width; ++x) lit += x_get_pix(x, y, 0) == 255;
+            if (lit == 0) break;
+            ++lines;
+        }
+        EXPECT_GE(lines, 2) << where << ": the text never fits in one line of a Mode X screen";
+        EXPECT_LE(lines, 3) << where;
+        for (int y = 0; y < PICTURE_ROWS; ++y)
+            for (int x = 0; x < 2 * width; ++x) {
+                const int pixel = x_get_pix(x, y, 0);
+                if (y < 14 * lines && x < width)
+                    ASSERT_TRUE(pixel == 0 || pixel == 255) << where << " at " << x << ", " << y;
+                else if (x >= width)
+                    ASSERT_EQ(pixel, MARK) << where << ": the text ran past the screen at " << x << ", " << y;
+                else
+                    ASSERT_EQ(pixel, MARK) << where << ": the picture below was written at " << x << ", " << y;
+            }
+        shutdown_system();
+        free_razurev_mem();
+    }
 }
 
 }  // namespace
