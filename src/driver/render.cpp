@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
+#include <thread>
 
 #include "state/batch_options.h"
 #include "state/program_state.h"
@@ -12,6 +14,7 @@
 #include "engine/disk_render.h"
 #include "engine/screen_render.h"
 #include "engine/view_geometry.h"
+#include "engine/deep_zoom_run.h"
 #include "engine/zoom_steps.h"
 #include "files/picture_file.h"
 #include "palette/palette_files.h"
@@ -26,16 +29,30 @@
 
 namespace {
 
+[[noreturn]] void no_memory() {
+    con_printf("Couldn't allocate the memory!  That's pathetic.\n");
+    free_razurev_mem();
+    sys_exit(1);
+}
+
+std::thread::id g_main_thread;
+
+// Any allocation the main thread cannot get ends the program as the row buffer's does
+// (the half-written frame goes with the exit hooks); a worker's failure is handed to
+// the main thread by the row pipeline, which then comes here.
+void out_of_memory() {
+    if (std::this_thread::get_id() != g_main_thread) throw std::bad_alloc();
+    std::set_new_handler(nullptr);
+    con_printf("\n");
+    no_memory();
+}
+
 // The row buffer of disk output: one colour index per pixel and 4 bytes to spare.
 void allocate_row_buffer() {
     ProgramState& s = state();
     if (!batch_options().quiet) con_printf("Allocating %d bytes for row buffer...\n", s.scr_width);
     s.row_buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(s.scr_width) + 4));
-    if (!s.row_buffer) {
-        con_printf("Couldn't allocate the memory!  That's pathetic.\n");
-        free_razurev_mem();
-        sys_exit(1);
-    }
+    if (!s.row_buffer) no_memory();
 }
 
 // The frames of a run to render: all of them, or the range --frames asks for.
@@ -126,6 +143,8 @@ void render_run(bool zoom_run) {
     ProgramState& s = state();
     allocate_row_buffer();
     const ZoomRun run = zoom_run_of_state();
+    // In deep precision the window's centre steps in high precision beside the doubles.
+    const std::optional<DeepZoomRun> deep_run = zoom_run ? deep_zoom_run_of_state() : std::nullopt;
     const double cx0 = s.cx, cy0 = s.cy;
     const FrameRange range = frames_to_render();
     s.total_start_time = clock_ticks();
@@ -134,9 +153,10 @@ void render_run(bool zoom_run) {
         std::snprintf(name, sizeof name, batch_options().picture_format == PICTURE_FORMAT_PNG ? "%s%04d.png" : "%s%04d.pcx",
                       s.basefilename, s.frame);
         set_text(s.filename, name);
-        if (zoom_run)
+        if (zoom_run) {
             show_frame_view(zoom_frame_view(run, s.frame));
-        else
+            if (deep_run) set_deep_view(deep_zoom_frame(*deep_run, s.frame), deep_run->double_edges);
+        } else
             step_julia_constant(cx0, cy0, s.frame);
         if (skip_existing_file()) continue;
         init_system();
@@ -146,9 +166,10 @@ void render_run(bool zoom_run) {
     // The run leaves the state where the whole run ends: the window (and threshold) one
     // frame past the last, the constant stepped once per frame.
     s.frame = s.num_frames;
-    if (zoom_run)
+    if (zoom_run) {
         show_frame_view(zoom_frame_view(run, s.num_frames));
-    else
+        if (deep_run) set_deep_view(deep_zoom_frame(*deep_run, s.num_frames), deep_run->double_edges);
+    } else
         step_julia_constant(cx0, cy0, s.num_frames);
     s.total_end_time = clock_ticks();
     print_total_time(range);
@@ -202,4 +223,9 @@ void render() {
         default: break;
     }
     free_razurev_mem();
+}
+
+void install_out_of_memory_handler() {
+    g_main_thread = std::this_thread::get_id();
+    std::set_new_handler(out_of_memory);
 }

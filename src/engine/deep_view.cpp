@@ -28,6 +28,10 @@ struct DeepState {
     bool file_x = false, file_y = false, file_width = false, file_height = false;
     BigReal file_centre_x, file_centre_y;
     double file_view_width = 0, file_view_height = 0;
+    bool dest_x = false, dest_y = false, dest_width = false, have_destination = false;
+    BigReal dest_centre_x, dest_centre_y;
+    double dest_view_width = 0;
+    DeepView destination;
 };
 
 DeepState& deep() {
@@ -113,6 +117,7 @@ void deep_file_begin() {
     DeepState& d = deep();
     d.file_deep = false;
     d.file_x = d.file_y = d.file_width = d.file_height = false;
+    d.dest_x = d.dest_y = d.dest_width = d.have_destination = false;
     d.have_view = false;  // a new file's window is its own
 }
 
@@ -136,10 +141,80 @@ void deep_file_height(double height) {
     deep().file_height = true;
 }
 
+void deep_file_destination_x(const BigReal& x) {
+    deep().dest_centre_x = x;
+    deep().dest_x = true;
+}
+
+void deep_file_destination_y(const BigReal& y) {
+    deep().dest_centre_y = y;
+    deep().dest_y = true;
+}
+
+void deep_file_destination_width(double width) {
+    deep().dest_view_width = width;
+    deep().dest_width = true;
+}
+
+namespace {
+
+// The destination edges as a view, as deep_view_of_state makes one of the window.
+DeepView destination_of_edges() {
+    ProgramState& s = state();
+    const double x0 = s.fraxmin, x1 = s.fraxmax, y0 = s.fraymin, y1 = s.fraymax;
+    s.fraxmin = s.fraxmin_d;
+    s.fraxmax = s.fraxmax_d;
+    s.fraymin = s.fraymin_d;
+    s.fraymax = s.fraymax_d;
+    const bool had_view = deep().have_view;
+    deep().have_view = false;
+    DeepView view = deep_view_of_state();
+    deep().have_view = had_view;
+    s.fraxmin = x0;
+    s.fraxmax = x1;
+    s.fraymin = y0;
+    s.fraymax = y1;
+    return view;
+}
+
+// The file's destination commands: the destination view, and its edges in the state.
+bool finish_destination() {
+    DeepState& d = deep();
+    ProgramState& s = state();
+    if (!d.dest_x && !d.dest_y && !d.dest_width) return true;
+    DeepView to = destination_of_edges();
+    if (d.dest_x) to.centre_x = d.dest_centre_x;
+    if (d.dest_y) to.centre_y = d.dest_centre_y;
+    if (d.dest_width) {
+        // The start's shape, so that the picture keeps it all the way.
+        const DeepView from = deep_view_of_state();
+        to.width = d.dest_view_width;
+        to.height = from.width != 0 ? d.dest_view_width * from.height / from.width : d.dest_view_width;
+    }
+    if (deep_pixel_spacing(to, s.scr_width, s.scr_height) < DEEPEST_SPACING) {
+        con_printf("The view is too deep: its pixels would lie closer than %g apart.\n", DEEPEST_SPACING);
+        return false;
+    }
+    s.fraxmin_d = edge(to.centre_x, -to.width / 2);
+    s.fraxmax_d = edge(to.centre_x, to.width / 2);
+    s.fraymin_d = edge(to.centre_y, -to.height / 2);
+    s.fraymax_d = edge(to.centre_y, to.height / 2);
+    d.destination = to;
+    d.have_destination = true;
+    return true;
+}
+
+}  // namespace
+
+DeepView deep_file_destination() {
+    const DeepState& d = deep();
+    return d.have_destination ? d.destination : destination_of_edges();
+}
+
 bool deep_file_finish() {
     DeepState& d = deep();
     const ProgramState& s = state();
-    if (!d.file_x && !d.file_y && !d.file_width && !d.file_height) return true;
+    if (!d.file_x && !d.file_y && !d.file_width && !d.file_height) return finish_destination();
     DeepView view = deep_view_of_state();
     if (d.file_x) view.centre_x = d.file_centre_x;
     if (d.file_y) view.centre_y = d.file_centre_y;
@@ -153,7 +228,7 @@ bool deep_file_finish() {
         return false;
     }
     set_deep_view(view, false);
-    return true;
+    return finish_destination();
 }
 
 std::string deep_coordinate(const BigReal& value, const DeepView& view, int scr_width, size_t longest) {

@@ -65,10 +65,19 @@ void deep_file_centre_x(const BigReal& x);
 void deep_file_centre_y(const BigReal& y);
 void deep_file_width(double width);
 void deep_file_height(double height);
+// A zoom run's destination: `centre x destination`, `centre y destination`, `view width
+// destination`.
+void deep_file_destination_x(const BigReal& x);
+void deep_file_destination_y(const BigReal& y);
+void deep_file_destination_width(double width);
 // After the file is read: when it gave a centre or a width, the window they make
 // (what it did not give taken from its edges), height width × height / width of the
-// picture. False when the view is deeper than the deep path draws (the message printed).
+// picture; a destination likewise sets the destination edges. False when a view is
+// deeper than the deep path draws (the message printed).
 bool deep_file_finish();
+// The zoom destination in high precision: the file's deep destination, or its
+// destination edges.
+DeepView deep_file_destination();
 
 // A coordinate of the view's centre in as many digits as place it to a thousandth of a
 // pixel, in at most `longest` characters: "-7.4364388703715837115190668371094774e-01".

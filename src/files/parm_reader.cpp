@@ -25,6 +25,7 @@ enum class Command {
     fraxmin_d, fraymin_d, fraxmax_d, fraymax_d, event_horizon, event_horizon_d, iterations,
     cxinc, cyinc, palette, direction, palette_ttl, password, description, loadpic, speed,
     svga_mode, stop, zoom_steps, centre_x, centre_y, view_width, view_height, precision,
+    centre_x_d, centre_y_d, view_width_d,
 };
 
 struct CommandName {
@@ -67,6 +68,11 @@ constexpr CommandName COMMANDS[] = {
     {"centre y", Command::centre_y}, {"center y", Command::centre_y},
     {"view width", Command::view_width}, {"view height", Command::view_height},
     {"precision", Command::precision},
+    {"centre x destination", Command::centre_x_d}, {"center x destination", Command::centre_x_d},
+    {"centre_x_d", Command::centre_x_d}, {"center_x_d", Command::centre_x_d},
+    {"centre y destination", Command::centre_y_d}, {"center y destination", Command::centre_y_d},
+    {"centre_y_d", Command::centre_y_d}, {"center_y_d", Command::centre_y_d},
+    {"view width destination", Command::view_width_d}, {"view_width_d", Command::view_width_d},
     {"zoom steps", Command::zoom_steps},
 };
 
@@ -225,6 +231,9 @@ struct Reader {
             case Command::centre_y:
             case Command::view_width:
             case Command::view_height:
+            case Command::centre_x_d:
+            case Command::centre_y_d:
+            case Command::view_width_d:
             case Command::precision: deep_command(*known, command, argument); break;
             case Command::zoom_steps: {
                 for (const ZoomStepsName& rule : ZOOM_STEPS) {
@@ -266,13 +275,19 @@ struct Reader {
             deep_file_centre_x(value);
         } else if (known == Command::centre_y) {
             deep_file_centre_y(value);
+        } else if (known == Command::centre_x_d) {
+            deep_file_destination_x(value);
+        } else if (known == Command::centre_y_d) {
+            deep_file_destination_y(value);
         } else {
             const double extent = value.to_double();
             if (!(extent > 0.0) || !std::isfinite(extent)) return unknown_argument(command, argument);
             if (known == Command::view_width)
                 deep_file_width(extent);
-            else
+            else if (known == Command::view_height)
                 deep_file_height(extent);
+            else
+                deep_file_destination_width(extent);
         }
     }
 
