@@ -5,18 +5,14 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace {
 
 std::vector<ExitHook>& hooks() {
     static std::vector<ExitHook> list;
     return list;
 }
-
-// The hooks that may run inside a signal handler, in a fixed array that a signal
-// handler can walk without the heap.
-constexpr int MAX_SIGNAL_SAFE_HOOKS = 16;
-ExitHook g_signal_safe[MAX_SIGNAL_SAFE_HOOKS] = {};
-volatile std::sig_atomic_t g_signal_safe_count = 0;
 
 volatile std::sig_atomic_t g_break_pending = 0;
 BreakHandler g_handler = nullptr;
@@ -33,23 +29,9 @@ void run_hooks() {
     }
 }
 
-// Only the signal-safe hooks: the others (closing a window, say) may take locks that
-// the interrupted code holds. The system closes windows of a process that has gone.
-void on_termination(int signal_number) {
-    for (int n = g_signal_safe_count - 1; n >= 0; --n) g_signal_safe[n]();
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
-}
-
 }  // namespace
 
-void sys_install_termination_handlers() {
-    struct sigaction action {};
-    action.sa_handler = on_termination;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-}
+void sys_install_termination_handlers() { signals_install(); }
 
 void sys_add_exit_hook(ExitHook hook) {
     static bool registered = false;
@@ -65,10 +47,7 @@ void sys_add_exit_hook(ExitHook hook) {
 
 void sys_add_signal_safe_exit_hook(ExitHook hook) {
     sys_add_exit_hook(hook);
-    if (g_signal_safe_count < MAX_SIGNAL_SAFE_HOOKS) {
-        g_signal_safe[g_signal_safe_count] = hook;
-        g_signal_safe_count = g_signal_safe_count + 1;
-    }
+    signals_add_cleanup(hook);
 }
 
 void sys_exit(int code) {
