@@ -152,6 +152,7 @@ void headless_set_display(bool available, const std::string& why) {
 void headless_mouse_to(double window_x, double window_y) { window_point(window_x, window_y); }
 void headless_mouse_button(int button, bool down) { mouse_driver_button(button, down); }
 void headless_close_button() { screen_key(27); }
+void headless_wheel(int steps_up) { mouse_driver_wheel(steps_up); }
 
 void headless_at(double ms, std::function<void()> event) {
     ScriptedEvent scripted{ms, g.next_order++, std::move(event)};
@@ -171,6 +172,9 @@ void headless_mouse_at(double ms, double window_x, double window_y) {
 }
 void headless_button_at(double ms, int button, bool down) {
     headless_at(ms, [button, down] { mouse_driver_button(button, down); });
+}
+void headless_wheel_at(double ms, int steps_up) {
+    headless_at(ms, [steps_up] { mouse_driver_wheel(steps_up); });
 }
 size_t headless_events_pending() { return g.script.size(); }
 

@@ -290,6 +290,9 @@ void handle(const SDL_Event& event) {
             pointer_at(event.button.x, event.button.y);
             mouse_driver_button(button_of(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
             break;
+        case SDL_MOUSEWHEEL:
+            mouse_driver_wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
+            break;
         default: break;
     }
 }
