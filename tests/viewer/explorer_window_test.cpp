@@ -18,6 +18,7 @@
 #include "platform/headless_fixture.h"
 #include "platform/text_file.h"
 #include "support/pcx_decode.h"
+#include "support/render_log.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
 #include "support/wait_until.h"
@@ -62,19 +63,25 @@ struct Window {
 // The program's window once it is mapped at least at the size of the smallest mode:
 // under load the window can be found by name before it has its size.
 bool find_window(Window& window) {
-    auto field = [](const std::string& text, const char* name, int& value) {
-        const size_t at = text.find(name);
-        return at != std::string::npos && std::sscanf(text.c_str() + at + std::strlen(name), "%d", &value) == 1;
-    };
     return wait_until([&] {
         std::string id = output_of("xdotool search --name '^Kelmora$' 2>/dev/null | head -1");
         if (id.empty()) return false;
         window.id = id.substr(0, id.find('\n'));
-        std::string geometry = output_of("xdotool getwindowgeometry --shell " + window.id + " 2>/dev/null");
-        return field(geometry, "X=", window.x) && field(geometry, "Y=", window.y) &&
-               field(geometry, "WIDTH=", window.w) && field(geometry, "HEIGHT=", window.h) && window.w >= 320 &&
-               window.h >= 200;
+        WindowGeometry geometry;
+        if (!window_geometry(window.id, geometry)) return false;
+        window.x = geometry.x;
+        window.y = geometry.y;
+        window.w = geometry.width;
+        window.h = geometry.height;
+        return window.w >= 320 && window.h >= 200;
     });
+}
+
+// The status lines are drawn once the explorer waits for input, after it has dropped
+// the keys typed during the render; a render clears them first. Lit status lines
+// beside a finished picture: the explorer takes keys now.
+bool status_lines_lit(const std::vector<uint32_t>& desktop, int desktop_width, const Window& window) {
+    return any_lit(desktop, desktop_width, window.x, window.y, window.w, STATUS_ROWS * window.h / 200);
 }
 
 // Mode pixels of rows 28–199 (below the status lines) that differ from `expected`.
@@ -101,15 +108,11 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The log holds `renders` renders and the last is over. The log is written through a
-// buffer that only a pass's start flushes, and closed at the end of the render: it ends
-// with a pass's result only once the render is done.
+// The log holds `renders` renders and the last is over.
 bool renders_done(const std::string& log_path, size_t renders) {
     return wait_until([&] {
-        const std::string log = read_file(log_path);
-        const std::string end = "successful.\n";
-        return count(log, " render, total max iterations: ") == renders && log.size() >= end.size() &&
-               log.compare(log.size() - end.size(), end.size(), end) == 0;
+        return count(read_file(log_path), " render, total max iterations: ") == renders &&
+               render_log_finished(log_path);
     });
 }
 
@@ -172,7 +175,8 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
     EXPECT_TRUE(wait_until([&] {
         first = desktop_screenshot(display.name(), dir.file("one.rgb"));
         first_mismatches = picture_mismatches(first, display.width(), window, expected);
-        return first.size() == static_cast<size_t>(display.width() * display.height()) && first_mismatches < 200;
+        return first.size() == static_cast<size_t>(display.width() * display.height()) && first_mismatches < 200 &&
+               status_lines_lit(first, display.width(), window);
     })) << first_mismatches << " pixels differ from the headless picture";
 
     // A click zooms: a second render with its own header, and another picture.
@@ -183,7 +187,7 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
     EXPECT_TRUE(wait_until([&] {
         std::vector<uint32_t> second = desktop_screenshot(display.name(), dir.file("two.rgb"));
         second_mismatches = picture_mismatches(second, display.width(), window, expected);
-        return second_mismatches > 5000;
+        return second_mismatches > 5000 && status_lines_lit(second, display.width(), window);
     })) << "the zoomed picture differs from the first in " << second_mismatches << " pixels only";
     EXPECT_EQ(count(read_file(dir.file("render.log")), " render, total max iterations: "), 2u);
 
