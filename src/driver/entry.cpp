@@ -9,6 +9,7 @@
 #include "state/render_modes.h"
 #include "driver/batch_options_parser.h"
 #include "driver/render.h"
+#include "driver/screen_options_parser.h"
 #include "engine/render_threads.h"
 #include "files/parm_reader.h"
 #include "hw/cpu_id.h"
@@ -36,6 +37,7 @@ void print_usage() {
         "  --version    show the version and exit\n"
         "  --threads N  compute with N threads (1-256; also KELMORA_THREADS)\n");
     con_printf("%s", batch_options_usage());
+    con_printf("%s", screen_options_usage());
     con_printf(
         "  --           end of options: every later argument is a pattern (or ./-name)\n"
         "\n"
@@ -127,7 +129,8 @@ int kelmora_main(int argc, char** argv) {
             }
             set_render_threads(threads);
         } else if (!options_done && arg[0] == '-') {
-            const OptionResult taken = parse_batch_option(argc, argv, n);
+            OptionResult taken = parse_screen_option(argc, argv, n);
+            if (taken == OptionResult::NOT_MINE) taken = parse_batch_option(argc, argv, n);
             if (taken == OptionResult::REFUSED) return 1;
             if (taken == OptionResult::NOT_MINE) {
                 report_unknown_option(arg);
@@ -150,6 +153,7 @@ int kelmora_main(int argc, char** argv) {
     // A break before the first render simply aborts; raw keys from here on.
     ctrl_break_install(nullptr);
     sys_install_termination_handlers();
+    finish_screen_options();
     if (patterns.empty()) {
         no_parms_used();
         set_menu_render(render);

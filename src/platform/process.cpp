@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +21,7 @@ ExitHook g_signal_safe[MAX_SIGNAL_SAFE_HOOKS] = {};
 volatile std::sig_atomic_t g_signal_safe_count = 0;
 
 volatile std::sig_atomic_t g_break_pending = 0;
+volatile std::sig_atomic_t g_sigterm_exit_code = -1;  // -1: SIGTERM ends as a signal
 BreakHandler g_handler = nullptr;
 
 void on_sigint(int) { g_break_pending = 1; }
@@ -37,6 +40,7 @@ void run_hooks() {
 // the interrupted code holds. The system closes windows of a process that has gone.
 void on_termination(int signal_number) {
     for (int n = g_signal_safe_count - 1; n >= 0; --n) g_signal_safe[n]();
+    if (signal_number == SIGTERM && g_sigterm_exit_code >= 0) _exit(g_sigterm_exit_code);
     std::signal(signal_number, SIG_DFL);
     std::raise(signal_number);
 }
@@ -50,6 +54,8 @@ void sys_install_termination_handlers() {
     sigaction(SIGTERM, &action, nullptr);
     sigaction(SIGHUP, &action, nullptr);
 }
+
+void sys_exit_on_sigterm(int code) { g_sigterm_exit_code = code; }
 
 void sys_add_exit_hook(ExitHook hook) {
     static bool registered = false;

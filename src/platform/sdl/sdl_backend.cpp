@@ -13,6 +13,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/pc_keys.h"
 #include "platform/process.h"
+#include "platform/screen_placement.h"
 #include "platform/sdl/sdl_frame.h"
 #include "platform/sdl/sdl_renderer.h"
 
@@ -128,6 +129,10 @@ bool open_window(int width, int height, std::string& why) {
     SDL_ShowCursor(g_cursor_visible ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
     SDL_RaiseWindow(g_window.window);
+    // Full screen from the start when asked, asked of the window manager once the window
+    // is shown (not all of them read a state set before), so the window keeps its own
+    // size for when Alt+Enter brings it back.
+    if (screen_placement().fullscreen) SDL_SetWindowFullscreen(g_window.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return true;
 }
 
