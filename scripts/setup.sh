@@ -31,7 +31,7 @@ shift || true
 #                                      for the stopped-frame readers test
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libncurses-dev libpng-dev python3-pil imagemagick xvfb xdotool tmux
-          clang libclang-rt-14-dev parallel ffmpeg)
+          clang libclang-rt-14-dev parallel ffmpeg evilwm libx11-dev libxext-dev)
 
 missing=()
 for p in "${packages[@]}"; do
