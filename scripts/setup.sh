@@ -29,9 +29,11 @@ shift || true
 #                                      README's ffmpeg command, so that CI keeps that command
 #                                      working (it skips where ffmpeg is absent); also ffprobe
 #                                      for the stopped-frame readers test
+#   libmpfr-dev                        deep views: the reference orbit and the window's
+#                                      centre in more bits than a double has (MPFR)
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libncurses-dev libpng-dev python3-pil imagemagick xvfb xdotool tmux
-          clang libclang-rt-14-dev parallel ffmpeg evilwm libx11-dev libxext-dev)
+          clang libclang-rt-14-dev parallel ffmpeg libmpfr-dev evilwm libx11-dev libxext-dev)
 
 missing=()
 for p in "${packages[@]}"; do

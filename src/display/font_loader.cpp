@@ -5,6 +5,7 @@
 #include <string>
 
 #include "state/program_state.h"
+#include "platform/data_folders.h"
 #include "platform/mode_x_kit.h"
 #include "platform/text_file.h"
 
@@ -12,8 +13,9 @@ namespace {
 
 FILE* open_font() {
     FILE* file = fopen_dos(GRAPHICS_FONT_FILE, "rb");
-    if (!file) file = std::fopen((std::string(KELMORA_DATA_DIR) + "/" + GRAPHICS_FONT_FILE).c_str(), "rb");
-    return file;
+    if (file) return file;
+    const std::string path = find_data_file(GRAPHICS_FONT_FILE);
+    return path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "driver/batch_options_parser.h"
 #include "driver/render.h"
 #include "driver/screen_options_parser.h"
+#include "engine/deep_view.h"
 #include "engine/render_threads.h"
 #include "files/parm_reader.h"
 #include "hw/cpu_id.h"
@@ -33,13 +34,15 @@ void print_usage() {
         "'examples/*.par'; quote it to let Kelmora walk it in name order). Without a\n"
         "PATTERN, the menus start in the terminal.\n"
         "\n"
-        "  --help       show this text and exit\n"
-        "  --version    show the version and exit\n"
-        "  --threads N  compute with N threads (1-256; also KELMORA_THREADS)\n");
+        "  --help        show this text and exit\n"
+        "  --version     show the version and exit\n"
+        "  --threads N   compute with N threads (1-256; also KELMORA_THREADS)\n"
+        "  --deep        draw views too deep for doubles by perturbation (as the\n"
+        "                parameter-file line 'precision: deep' does)\n");
     con_printf("%s", batch_options_usage());
     con_printf("%s", screen_options_usage());
     con_printf(
-        "  --           end of options: every later argument is a pattern (or ./-name)\n"
+        "  --            end of options: every later argument is a pattern (or ./-name)\n"
         "\n"
         "Exit codes: 0 done, 1 no matching file, a faulty file or a failed render,\n"
         "3 processor too old, 130 stopped by Ctrl-C.\n");
@@ -120,6 +123,8 @@ int kelmora_main(int argc, char** argv) {
         } else if (!options_done && arg == "--version") {
             con_printf("Kelmora v%s\n", KELMORA_VERSION);
             return 0;
+        } else if (!options_done && arg == "--deep") {
+            set_deep_everywhere(true);
         } else if (!options_done && (arg == "--threads" || arg.rfind("--threads=", 0) == 0)) {
             const std::string value = arg == "--threads" ? (n + 1 < argc ? argv[++n] : "") : arg.substr(10);
             int threads = 0;

@@ -14,6 +14,7 @@
 #include "engine/view_geometry.h"
 #include "engine/zoom_steps.h"
 #include "files/picture_file.h"
+#include "palette/palette_files.h"
 #include "files/pcx_loader.h"
 #include "viewer/password_lock.h"
 #include "viewer/saver_loop.h"
@@ -200,6 +201,7 @@ void render_screen() {
 void render() {
     ProgramState& s = state();
     null_pointers();
+    forget_palette_warnings();
     switch (s.render_mode) {
         case RENDER_MODE_SCREEN: render_screen(); break;
         case RENDER_MODE_DISK: render_disk(); break;

@@ -1,9 +1,12 @@
 #include "driver/system.h"
 
+#include <cerrno>
+
 #include "state/batch_options.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "driver/screen_system.h"
+#include "files/atomic_file.h"
 #include "files/picture_file.h"
 #include "files/render_abort.h"
 #include "palette/palette_files.h"
@@ -44,8 +47,19 @@ void guard_existing_file() {
     if (!quiet) con_printf("\nOk, fine.  Bye bye old %s...\n", s.filename);
 }
 
+[[noreturn]] void create_failed(int error) {
+    const ProgramState& s = state();
+    con_printf("Couldn't create %s!  %s\n", s.filename, write_failure_reason(error).c_str());
+    abort_render();
+}
+
 void init_disk_system() {
     ProgramState& s = state();
+    // Before anything is computed: a picture without a name could never be written.
+    if (s.render_mode == 1 && s.filename[0] == '\0') {
+        con_printf("No output file named!  Give the picture a name with a \"file:\" line.\n");
+        abort_render();
+    }
     const BatchOptions& options = batch_options();
     if (!options.quiet) {
         con_printf("Brannoc's Fractal Disk-output Renderer, started 11/23/95, v1.0\n\n");
@@ -55,11 +69,14 @@ void init_disk_system() {
         con_printf("Creating %s as a %dx%d %s file...\n", s.filename, s.scr_width, s.scr_height,
                    picture_format_name());
     }
-    if (options.existing_file == EXISTING_FILE_GUARD && dos_file_exists(s.filename)) guard_existing_file();
-    if (create_picture() == 0) {
-        con_printf("Couldn't create %s!  You may be out of disk space.\n", s.filename);
-        abort_render();
-    }
+    // Seen by stat, as the writer will see it: a file this user may not read is there
+    // all the same. A folder is refused before anyone is asked; a pipe or a device is
+    // written to, not replaced, so there is nothing to ask about.
+    const OutputKind existing = output_kind(resolve_dos_name(s.filename));
+    if (existing == OutputKind::folder) create_failed(EISDIR);
+    if (existing == OutputKind::device) create_failed(ENODEV);
+    if (options.existing_file == EXISTING_FILE_GUARD && existing == OutputKind::file) guard_existing_file();
+    if (create_picture() == 0) create_failed(errno);
     if (std::ferror(s.disk)) pcx_write_failed();
     initialize_disk_palette();
     if (!options.quiet) con_printf("Rendering... (this could take a while!)\n");
@@ -91,7 +108,8 @@ void shutdown_disk_system() {
 
 bool skip_existing_file() {
     const ProgramState& s = state();
-    if (batch_options().existing_file != EXISTING_FILE_SKIP || !dos_file_exists(s.filename)) return false;
+    if (batch_options().existing_file != EXISTING_FILE_SKIP || output_kind(resolve_dos_name(s.filename)) != OutputKind::file)
+        return false;
     con_printf("Skipped %s: the file exists.\n", s.filename);
     return true;
 }

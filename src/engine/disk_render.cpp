@@ -6,6 +6,7 @@
 #include "state/batch_options.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
+#include "engine/deep_render.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/plane_mapping.h"
@@ -49,6 +50,8 @@ struct DiskFrame {
     EscapeParams params;
     PlaneMapping plane;
     std::vector<double> re;  // the real part of each column
+    // A deep view: `re` then holds each column's difference from the centre.
+    std::optional<DeepFrame> deep;
 };
 
 DiskFrame frame_of_state() {
@@ -63,7 +66,8 @@ DiskFrame frame_of_state() {
     const int width = s.scr_width > 0 ? s.scr_width : 0;
     f.re.resize(static_cast<size_t>(width));
     f.plane = disk_mapping(s);
-    for (int x = 0; x < width; ++x) f.re[static_cast<size_t>(x)] = f.plane.re(x);
+    f.deep = deep_frame_of_state(s.scr_width, s.scr_height, s.iterations);
+    for (int x = 0; x < width; ++x) f.re[static_cast<size_t>(x)] = f.deep ? f.deep->offset_x(x) : f.plane.re(x);
     return f;
 }
 
@@ -73,13 +77,17 @@ void compute_rows(const DiskFrame& f, int first, int rows, unsigned char* out) {
     double im[MOST_ROWS];
     for (int done = 0; done < rows; done += MOST_ROWS) {
         const int n = rows - done < MOST_ROWS ? rows - done : MOST_ROWS;
-        for (int r = 0; r < n; ++r) im[r] = f.plane.im(first + done + r);
+        for (int r = 0; r < n; ++r) im[r] = f.deep ? f.deep->offset_y(first + done + r) : f.plane.im(first + done + r);
         EscapePoints points;
         points.re = f.re.data();
         points.im = im;
         points.columns = static_cast<int32_t>(f.re.size());
         points.count = f.re.size() * static_cast<size_t>(n);
-        escape_colours_points(points, f.params, out + f.re.size() * static_cast<size_t>(done));
+        unsigned char* colours = out + f.re.size() * static_cast<size_t>(done);
+        if (f.deep)
+            f.deep->colours(points, f.params.limit, colours);
+        else
+            escape_colours_points(points, f.params, colours);
     }
 }
 

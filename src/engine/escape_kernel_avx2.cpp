@@ -19,37 +19,7 @@
 
 namespace {
 
-using V = __m256d;
-using M = __m256d;
-
-inline V vload(const double* p) { return _mm256_load_pd(p); }
-inline V vloadu(const double* p) { return _mm256_loadu_pd(p); }
-inline void vstore(double* p, V a) { _mm256_store_pd(p, a); }
-inline V vset1(double d) { return _mm256_set1_pd(d); }
-inline V vadd(V a, V b) { return _mm256_add_pd(a, b); }
-inline V vsub(V a, V b) { return _mm256_sub_pd(a, b); }
-inline V vmul(V a, V b) { return _mm256_mul_pd(a, b); }
-inline V vdiv(V a, V b) { return _mm256_div_pd(a, b); }
-inline V vfloor(V a) { return _mm256_floor_pd(a); }
-// Ordered "greater": false for NaN, as the C comparison m > horizon is.
-inline M vgt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_GT_OQ); }
-// Not "less or equal": true for NaN.
-inline M vnle(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_NLE_UQ); }
-inline M vlt(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LT_OQ); }
-inline M vle(V a, V b) { return _mm256_cmp_pd(a, b, _CMP_LE_OQ); }
-inline M mall() { return _mm256_castsi256_pd(_mm256_set1_epi64x(-1)); }
-inline M mand(M a, M b) { return _mm256_and_pd(a, b); }
-inline M mandnot(M a, M b) { return _mm256_andnot_pd(b, a); }
-inline int mbits(M m) { return _mm256_movemask_pd(m); }
-inline V vblend(V a, V b, M m) { return _mm256_blendv_pd(a, b, m); }
-// The value unchanged, but unknown to the optimiser, which would otherwise turn a
-// product by 2.0 back into a sum.
-inline V vopaque(V a) {
-    __asm__("" : "+x"(a));
-    return a;
-}
-// a where m is set, 0 elsewhere.
-inline V vwhere(M m, V a) { return _mm256_and_pd(m, a); }
+#include "engine/lane_ops_avx2.inc"
 
 #include "engine/escape_lanes.inc"
 

@@ -1,9 +1,12 @@
 #include "files/atomic_file.h"
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/process.h"
@@ -15,9 +18,10 @@ namespace {
 constexpr int SLOTS = 4;
 constexpr size_t PATH_MAX_BYTES = 4096;
 struct Pending {
-    FILE* file;
-    char temp[PATH_MAX_BYTES];
-    char target[PATH_MAX_BYTES];
+    FILE* file = nullptr;
+    char temp[PATH_MAX_BYTES] = {};    // the named temporary file to rename; empty otherwise
+    char target[PATH_MAX_BYTES] = {};
+    int in_place_fd = -1;              // the target, when it is rewritten in place
 };
 Pending g_pending[SLOTS] = {};
 
@@ -32,17 +36,182 @@ Pending* slot_of(FILE* file) {
     return nullptr;
 }
 
-bool is_special_file(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode);
-}
-
 void release(Pending& p) {
     p.file = nullptr;
     p.temp[0] = p.target[0] = '\0';
+    p.in_place_fd = -1;
+}
+
+FILE* fail(int error) {
+    errno = error;
+    return nullptr;
+}
+
+// Closes a descriptor without letting close change the errno being reported.
+void close_quietly(int fd) {
+    int saved = errno;
+    close(fd);
+    errno = saved;
+}
+
+std::string folder_of(const std::string& path) {
+    size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Opens without waiting: a pipe with no reader fails at once (ENXIO) instead of
+// blocking until one comes; the descriptor blocks again for the writes.
+int open_for_writing(const std::string& path, int extra_flags) {
+    int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | extra_flags, 0666);
+    if (fd >= 0) fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// A file without a name that holds the data until it is copied over the target: in
+// the target's folder if it may be written (the same disk), else in the temporary
+// folder. Nothing is ever left behind, whatever ends the program.
+int open_scratch(const std::string& target) {
+    std::string folders[2] = {folder_of(target), ""};
+    const char* tmp = std::getenv("TMPDIR");
+    folders[1] = tmp && *tmp ? tmp : "/tmp";
+    if (folders[0].empty()) folders[0] = ".";
+    for (const std::string& folder : folders) {
+        int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) return fd;
+        // Filesystems without nameless files: a named one, removed at once.
+        std::string name = folder + "/.kelmora-scratch-XXXXXX";
+        fd = mkostemp(name.data(), O_CLOEXEC);
+        if (fd >= 0) {
+            unlink(name.c_str());
+            return fd;
+        }
+    }
+    return -1;
+}
+
+FILE* open_in_place(Pending& p, const std::string& target, int target_fd) {
+    int scratch = open_scratch(target);
+    if (scratch < 0) {
+        close_quietly(target_fd);
+        return nullptr;
+    }
+    FILE* file = fdopen(scratch, "w+b");
+    if (!file) {
+        close_quietly(scratch);
+        close_quietly(target_fd);
+        return nullptr;
+    }
+    std::memcpy(p.target, target.c_str(), target.size() + 1);
+    p.in_place_fd = target_fd;
+    p.file = file;
+    return file;
+}
+
+// A temporary file beside the target, to be renamed over it. An old file's mode and
+// owner go to it first; when the owner cannot be given (another user's file, a group
+// this user is not in), the result is EPERM and the caller writes in place instead.
+FILE* open_replacement(Pending& p, const std::string& target, const struct stat* old) {
+    const std::string temp = folder_of(target) + "." + target.substr(folder_of(target).size()) + ".partial-XXXXXX";
+    std::memcpy(p.temp, temp.c_str(), temp.size() + 1);
+    int fd = mkostemp(p.temp, O_CLOEXEC);
+    if (fd < 0) {
+        p.temp[0] = '\0';
+        return nullptr;
+    }
+    bool kept = true;
+    if (old) {
+        // The new file's owner is this process's, its group perhaps the folder's.
+        struct stat made {};
+        if (fstat(fd, &made) != 0 ||
+            ((made.st_uid != old->st_uid || made.st_gid != old->st_gid) && fchown(fd, old->st_uid, old->st_gid) != 0))
+            kept = false;
+        // After the owner: changing the owner clears the set-id bits.
+        else if (fchmod(fd, old->st_mode & 07777) != 0)
+            kept = false;
+    } else {
+        // The permissions a plain fopen would have given a new file.
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
+    FILE* file = kept ? fdopen(fd, "wb") : nullptr;
+    if (!file) {
+        close_quietly(fd);
+        unlink(p.temp);
+        p.temp[0] = '\0';
+        if (!kept) errno = EPERM;
+        return nullptr;
+    }
+    std::memcpy(p.target, target.c_str(), target.size() + 1);
+    p.file = file;
+    return file;
+}
+
+FILE* open_existing_file(Pending& p, const std::string& target, const struct stat& info, bool is_link) {
+    // As fopen would: a file this user may not write is refused, never replaced.
+    int fd = open_for_writing(target, 0);
+    if (fd < 0) return nullptr;
+    if (is_link || info.st_nlink > 1) return open_in_place(p, target, fd);
+    if (FILE* file = open_replacement(p, target, &info)) {
+        close(fd);
+        return file;
+    }
+    // EPERM: the owner cannot be kept; EACCES, EROFS: the folder may not be written.
+    if (errno == EPERM || errno == EACCES || errno == EROFS) return open_in_place(p, target, fd);
+    close_quietly(fd);
+    return nullptr;
+}
+
+bool write_all(int fd, const char* data, size_t size, off_t at) {
+    while (size > 0) {
+        ssize_t done = pwrite(fd, data, size, at);
+        if (done < 0 && errno == EINTR) continue;
+        if (done <= 0) return false;
+        data += done;
+        size -= static_cast<size_t>(done);
+        at += done;
+    }
+    return true;
+}
+
+// Copies the finished scratch data over the target. Space and the file-size limit are
+// checked first, so that a full disk leaves the old contents whole.
+bool copy_over(int scratch, int target) {
+    struct stat info {};
+    if (fstat(scratch, &info) != 0) return false;
+    const off_t size = info.st_size;
+    rlimit limit {};
+    if (getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        static_cast<rlim_t>(size) > limit.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    if (size > 0 && fallocate(target, FALLOC_FL_KEEP_SIZE, 0, size) != 0 && errno != EOPNOTSUPP &&
+        errno != ENOSYS && errno != EINVAL)
+        return false;
+    char buffer[1 << 16];
+    for (off_t at = 0; at < size;) {
+        ssize_t got = pread(scratch, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            if (got == 0) errno = EIO;
+            return false;
+        }
+        if (!write_all(target, buffer, static_cast<size_t>(got), at)) return false;
+        at += got;
+    }
+    return ftruncate(target, size) == 0 && fsync(target) == 0;
 }
 
 }  // namespace
+
+OutputKind output_kind(const std::string& target) {
+    struct stat info {};
+    if (stat(target.c_str(), &info) != 0) return OutputKind::none;
+    if (S_ISREG(info.st_mode)) return OutputKind::file;
+    if (S_ISFIFO(info.st_mode) || S_ISCHR(info.st_mode)) return OutputKind::stream;
+    return S_ISDIR(info.st_mode) ? OutputKind::folder : OutputKind::device;
+}
 
 FILE* atomic_open(const std::string& target) {
     static bool hook_added = false;
@@ -51,50 +220,62 @@ FILE* atomic_open(const std::string& target) {
         hook_added = true;
     }
     Pending* p = slot_of(nullptr);
-    if (!p || target.size() + 32 >= PATH_MAX_BYTES) return nullptr;
+    if (!p) return fail(EMFILE);
+    if (target.empty()) return fail(ENOENT);
+    if (target.size() + 32 >= PATH_MAX_BYTES) return fail(ENAMETOOLONG);
 
-    if (is_special_file(target)) {
-        FILE* file = std::fopen(target.c_str(), "wb");
-        if (file) p->file = file;  // no temporary name: commit only closes
-        return file;
+    struct stat link {};
+    if (lstat(target.c_str(), &link) != 0) {
+        if (errno != ENOENT) return nullptr;
+        return open_replacement(*p, target, nullptr);
     }
-    size_t slash = target.find_last_of('/');
-    std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
-    std::string temp = folder + "." + base + ".partial-XXXXXX";
-    std::memcpy(p->temp, temp.c_str(), temp.size() + 1);
-    int fd = mkstemp(p->temp);
-    if (fd < 0) {
-        p->temp[0] = '\0';
-        return nullptr;
+    const bool is_link = S_ISLNK(link.st_mode);
+    struct stat info = link;
+    if (is_link && stat(target.c_str(), &info) != 0) {
+        if (errno != ENOENT) return nullptr;
+        // A link to nothing: the file is made where it points, as fopen would.
+        int fd = open_for_writing(target, O_CREAT);
+        return fd < 0 ? nullptr : open_in_place(*p, target, fd);
     }
-    // The permissions a plain fopen would have given the file.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    if (S_ISREG(info.st_mode)) return open_existing_file(*p, target, info, is_link);
+    if (S_ISDIR(info.st_mode)) return fail(EISDIR);
+    if (!S_ISFIFO(info.st_mode) && !S_ISCHR(info.st_mode)) return fail(ENODEV);
+    int fd = open_for_writing(target, 0);
+    if (fd < 0) return nullptr;
     FILE* file = fdopen(fd, "wb");
     if (!file) {
-        close(fd);
-        unlink(p->temp);
-        p->temp[0] = '\0';
+        close_quietly(fd);
         return nullptr;
     }
-    std::memcpy(p->target, target.c_str(), target.size() + 1);
-    p->file = file;
+    p->file = file;  // no temporary: commit only closes
     return file;
 }
 
 bool atomic_commit(FILE* file) {
     Pending* p = slot_of(file);
-    bool closed = std::fclose(file) == 0;
-    if (!p) return closed;
-    bool placed = closed;
+    if (!p) return std::fclose(file) == 0;
+    bool done = std::fflush(file) == 0;
+    if (done && p->temp[0]) done = fsync(fileno(file)) == 0;
+    if (done && p->in_place_fd >= 0) done = copy_over(fileno(file), p->in_place_fd);
+    int error = errno;
+    if (std::fclose(file) != 0 && done) {
+        done = false;
+        error = errno;
+    }
+    if (p->in_place_fd >= 0 && close(p->in_place_fd) != 0 && done) {
+        done = false;
+        error = errno;
+    }
     if (p->temp[0]) {
-        placed = closed && std::rename(p->temp, p->target) == 0;
-        if (!placed) unlink(p->temp);
+        if (done && std::rename(p->temp, p->target) != 0) {
+            done = false;
+            error = errno;
+        }
+        if (!done) unlink(p->temp);
     }
     release(*p);
-    return placed;
+    errno = error;
+    return done;
 }
 
 void atomic_discard(FILE* file) {
@@ -102,5 +283,19 @@ void atomic_discard(FILE* file) {
     std::fclose(file);
     if (!p) return;
     if (p->temp[0]) unlink(p->temp);
+    if (p->in_place_fd >= 0) close(p->in_place_fd);
     release(*p);
+}
+
+std::string write_failure_reason(int error) {
+    switch (error) {
+        case 0:
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return "You may be out of disk space.";
+        case EISDIR: return "It is a folder.";
+        case ENXIO: return "It is a named pipe that no program reads.";
+        case ENODEV: return "It is not a file that can be written.";
+        default: return std::string(std::strerror(error)) + ".";
+    }
 }

@@ -2,12 +2,14 @@
 
 #include <strings.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "display/resolution_table.h"
+#include "engine/deep_view.h"
 #include "state/batch_options.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
@@ -22,7 +24,7 @@ enum class Command {
     mode, cx, cy, file, width, height, frames, fraxmin, fraymin, fraxmax, fraymax,
     fraxmin_d, fraymin_d, fraxmax_d, fraymax_d, event_horizon, event_horizon_d, iterations,
     cxinc, cyinc, palette, direction, palette_ttl, password, description, loadpic, speed,
-    svga_mode, stop, zoom_steps,
+    svga_mode, stop, zoom_steps, centre_x, centre_y, view_width, precision,
 };
 
 struct CommandName {
@@ -60,6 +62,11 @@ constexpr CommandName COMMANDS[] = {
     {"speed", Command::speed}, {"cycle speed", Command::speed},
     {"SVGA mode", Command::svga_mode}, {"resolution", Command::svga_mode},
     {"stop", Command::stop},
+    // The window of a deep view, in as many digits as a line holds.
+    {"centre x", Command::centre_x}, {"center x", Command::centre_x},
+    {"centre y", Command::centre_y}, {"center y", Command::centre_y},
+    {"view width", Command::view_width},
+    {"precision", Command::precision},
     {"zoom steps", Command::zoom_steps},
 };
 
@@ -214,6 +221,10 @@ struct Reader {
                 break;
             }
             case Command::stop: return false;
+            case Command::centre_x:
+            case Command::centre_y:
+            case Command::view_width:
+            case Command::precision: deep_command(*known, command, argument); break;
             case Command::zoom_steps: {
                 for (const ZoomStepsName& rule : ZOOM_STEPS) {
                     if (same_word(rule.name, argument)) {
@@ -227,6 +238,38 @@ struct Reader {
             }
         }
         return true;
+    }
+
+    void unknown_argument(const char* command, const char* argument) {
+        con_printf("Line %d: Unknown argument %s for command %s!\n", line, argument, command);
+        faulty = true;
+    }
+
+    // The deep view's commands: numbers that must be read whole, and the precision.
+    void deep_command(Command known, const char* command, const char* argument) {
+        if (known == Command::precision) {
+            if (same_word(argument, "deep"))
+                set_file_precision_deep(true);
+            else if (same_word(argument, "double"))
+                set_file_precision_deep(false);
+            else
+                unknown_argument(command, argument);
+            return;
+        }
+        BigReal value;
+        const char* end = nullptr;
+        const bool read = BigReal::parse(argument, value, &end);
+        while (read && (*end == ' ' || *end == '\t')) ++end;
+        if (!read || *end != '\0') return unknown_argument(command, argument);
+        if (known == Command::centre_x) {
+            deep_file_centre_x(value);
+        } else if (known == Command::centre_y) {
+            deep_file_centre_y(value);
+        } else {
+            const double width = value.to_double();
+            if (!(width > 0.0) || !std::isfinite(width)) return unknown_argument(command, argument);
+            deep_file_width(width);
+        }
     }
 
     // Splits one line read from the file and applies it; false after "stop".
@@ -292,6 +335,16 @@ struct Reader {
         }
     }
 
+    // Disk output is refused before anything is made when no PCX file could hold it: a
+    // size of 0 or below in either direction (the header holds the size less one).
+    void check_disk_size() {
+        ProgramState& s = state();
+        if (s.scr_width <= 0 || s.scr_height <= 0) {
+            con_printf("Invalid resolution (%dx%d) specified!\n", s.scr_width, s.scr_height);
+            faulty = true;
+        }
+    }
+
     void check_picture() {
         ProgramState& s = state();
         if (s.load_pic != 1) return;
@@ -313,13 +366,17 @@ int16_t process_parms() {
     if (!batch_options().quiet) con_printf("Processing %s...\n", s.parm_filename);
     s.zoom_steps = ZOOM_STEPS_LINEAR;
     Reader reader;
+    deep_file_begin();
     char line[PARM_LINE_MAX + 1];
     while (text_gets(line, sizeof line, s.pfp)) {
         ++reader.line;
         if (!reader.take_line(line)) break;
     }
+    // A centre and width take the place of the edges, before the run's steps are derived.
+    if (!deep_file_finish()) reader.faulty = true;
     if (is_run_render(s.render_mode)) reader.check_run();
     reader.check_resolution();
+    if (s.render_mode >= 1 && s.render_mode <= 3) reader.check_disk_size();
     reader.check_picture();
     return reader.faulty ? 0 : 1;
 }

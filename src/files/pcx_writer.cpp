@@ -38,7 +38,9 @@ void pcx_header(uint8_t header[PCX_HEADER_SIZE], int16_t width, int16_t height) 
 
 int16_t create_pcx() {
     ProgramState& s = state();
-    s.disk = atomic_open(dos_path(s.filename));
+    // The file the overwrite guard asked about: an existing name in other letter case
+    // is that file, as it was on DOS.
+    s.disk = atomic_open(resolve_dos_name(s.filename));
     if (!s.disk) return 0;
     uint8_t header[PCX_HEADER_SIZE];
     pcx_header(header, s.scr_width, s.scr_height);
@@ -73,8 +75,9 @@ int16_t encLine(const unsigned char* row, int16_t count, FILE* file) {
     int total = 0;
     unsigned char current = row[0];
     int16_t run = 1;
-    const int16_t padded = (count & 1) ? static_cast<int16_t>(count + 1) : count;
-    for (int16_t x = 1; x < padded; ++x) {
+    // In int: the padded length of the widest row, 32768, does not fit 16 bits.
+    const int padded = (count & 1) ? count + 1 : count;
+    for (int x = 1; x < padded; ++x) {
         unsigned char d = x < count ? row[x] : PAD_BYTE;
         int16_t written = 0;
         if (d == current) {

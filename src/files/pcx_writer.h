@@ -9,7 +9,9 @@ constexpr uint8_t PCX_PALETTE_MARKER = 0x0C;
 constexpr int PCX_HEADER_SIZE = 128;
 
 // Creates `filename` of the state as `disk` and writes the header; 0 when the file
-// cannot be created. A header that could not be written shows in ferror(disk).
+// cannot be created (errno says why). An existing file whose name differs only in
+// letter case is the one replaced, as the overwrite guard found it. A header that could
+// not be written shows in ferror(disk).
 // The picture is written whole or not at all (files/atomic_file.h): finish_pcx puts it
 // in place, so an interrupted or failed frame never leaves half a file under its name.
 int16_t create_pcx();

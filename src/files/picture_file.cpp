@@ -33,7 +33,7 @@ bool is_open_png(FILE* file) { return is_open_picture(file) && g_open.png; }
 
 int16_t create_png() {
     ProgramState& s = state();
-    s.disk = atomic_open(dos_path(s.filename));
+    s.disk = atomic_open(resolve_dos_name(s.filename));  // the file the guard asked about
     if (!s.disk) return 0;
     if (!png_open(s.disk, s.scr_width, s.scr_height)) {
         discard_pcx();

@@ -1,5 +1,8 @@
 #include "files/render_abort.h"
 
+#include <cerrno>
+
+#include "files/atomic_file.h"
 #include "files/picture_file.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -12,7 +15,13 @@ void abort_render() {
 
 void pcx_write_failed() {
     ProgramState& s = state();
+    // The failed write's errno, taken before the clean-up sets its own. Only the causes
+    // a write or its rename can have are named: errno may be left from elsewhere.
+    int error = errno;
+    if (error != EIO && error != EPIPE && error != EROFS && error != EACCES && error != EPERM &&
+        error != ENOSPC && error != EDQUOT)
+        error = 0;
     discard_picture();
-    con_printf("Couldn't write %s!  You may be out of disk space.\n", s.filename);
+    con_printf("Couldn't write %s!  %s\n", s.filename, write_failure_reason(error).c_str());
     abort_render();
 }

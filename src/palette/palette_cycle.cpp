@@ -1,10 +1,12 @@
 #include "palette/palette_cycle.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "state/program_state.h"
 #include "palette/palette_files.h"
+#include "platform/data_folders.h"
 #include "platform/dir_search.h"
 #include "platform/random.h"
 #include "platform/text_file.h"
@@ -49,11 +51,19 @@ void rand_pal() {
     ProgramState& s = state();
     // A search record of its own, so the saver's walk through its palettes goes on undisturbed.
     DirSearch search;
+    // The current folder's palettes, or where it has none, those of the first data
+    // folder that has some.
+    std::string pattern = "*.map";
     int count = 0;
-    for (int r = find_first("*.map", search); r == 0; r = find_next(search)) ++count;
+    for (int r = find_first(pattern.c_str(), search); r == 0; r = find_next(search)) ++count;
+    for (const std::string& folder : data_folders()) {
+        if (count > 0) break;
+        pattern = folder + "/*.map";
+        for (int r = find_first(pattern.c_str(), search); r == 0; r = find_next(search)) ++count;
+    }
     if (count == 0) return;
     int k = rng_next() % count;
-    find_first("*.map", search);
+    find_first(pattern.c_str(), search);
     for (int step = 0; step < k && find_next(search) == 0; ++step) {
     }
     set_text(s.palette_filename, search.name.c_str());

@@ -9,5 +9,6 @@
 void rotate_palette(int16_t first, int16_t last, int16_t dir);
 
 // Replaces registers 1–255 with the entries (after the first) of a randomly chosen
-// "*.map" file, repeated as often as needed; register 0 becomes black.
+// "*.map" file of the current folder (of the data folders when it has none), repeated
+// as often as needed; register 0 becomes black.
 void rand_pal();

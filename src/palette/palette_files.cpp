@@ -1,6 +1,9 @@
 #include "palette/palette_files.h"
 
+#include <cstdio>
+
 #include "state/program_state.h"
+#include "platform/data_folders.h"
 #include "platform/text_file.h"
 #include "platform/vga_dac.h"
 
@@ -18,16 +21,41 @@ PaletteEntry ramp_colour(int k) {
     return {0, 3 + 2 * j, 60 - 2 * j};
 }
 
+std::string g_warned_about;
+
+void warn_not_found(const char* name) {
+    if (g_warned_about == name) return;
+    g_warned_about = name;
+    std::fprintf(stderr, "Palette file %s not found; using the built-in palette.\n", name);
+}
+
 // The file named by palette_filename, found through the state's search record.
 bool load_named_palette(std::vector<PaletteEntry>& entries) {
     ProgramState& s = state();
-    if (find_first(s.palette_filename, s.ffblk) != 0) return false;
+    if (find_palette_first(s.ffblk) != 0) {
+        warn_not_found(s.palette_filename);
+        return false;
+    }
     return load_palette_file(s.ffblk.path, entries);
 }
 
 int16_t clamp_to_byte(int16_t value) { return value > 255 ? 255 : value; }
 
 }  // namespace
+
+int find_palette_first(DirSearch& search) {
+    const ProgramState& s = state();
+    if (find_first(s.palette_filename, search) == 0) return 0;
+    const std::string name = dos_path(s.palette_filename);
+    const size_t slash = name.find_last_of('/');
+    for (const std::string& folder : data_folders()) {
+        if (find_first((folder + "/" + name).c_str(), search) == 0) return 0;
+        if (slash != std::string::npos && find_first((folder + "/" + name.substr(slash + 1)).c_str(), search) == 0) return 0;
+    }
+    return 1;
+}
+
+void forget_palette_warnings() { g_warned_about.clear(); }
 
 std::vector<PaletteEntry> read_palette_entries(TextFile* file, int limit) {
     std::vector<PaletteEntry> entries;

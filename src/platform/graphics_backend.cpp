@@ -14,15 +14,20 @@
 
 namespace {
 
-const GraphicsBackend* g_chosen = nullptr;
-std::string g_unavailable_why;
+// The backend in use (taken from KELMORA_VIDEO on first use) and, when none can show
+// a screen, why not.
+struct Choice {
+    const GraphicsBackend* chosen = nullptr;
+    std::string unavailable_why;
+};
+Choice g_backend;
 
 bool unavailable_display(std::string& why) {
-    why = g_unavailable_why;
+    why = g_backend.unavailable_why;
     return false;
 }
 bool unavailable_open(int, int, std::string& why) {
-    why = g_unavailable_why;
+    why = g_backend.unavailable_why;
     return false;
 }
 void no_op() {}
@@ -61,13 +66,13 @@ const GraphicsBackend& from_environment() {
 }  // namespace
 
 const GraphicsBackend& graphics_backend() {
-    if (!g_chosen) g_chosen = &from_environment();
-    return *g_chosen;
+    if (!g_backend.chosen) g_backend.chosen = &from_environment();
+    return *g_backend.chosen;
 }
 
-void graphics_use_backend(const GraphicsBackend* backend) { g_chosen = backend; }
+void graphics_use_backend(const GraphicsBackend* backend) { g_backend.chosen = backend; }
 
 const GraphicsBackend& unavailable_backend(const std::string& why) {
-    g_unavailable_why = why;
+    g_backend.unavailable_why = why;
     return UNAVAILABLE;
 }

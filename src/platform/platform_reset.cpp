@@ -1,5 +1,6 @@
 #include "platform/platform_reset.h"
 
+#include "platform/data_folders.h"
 #include "platform/graphics_backend.h"
 #include "platform/graphics_screen.h"
 #include "platform/keyboard.h"
@@ -22,6 +23,7 @@ void platform_reset() {
     timer_set_sleep_hook(nullptr);
     timer_use_virtual(false);
     timer_set_virtual_ms(0);
+    reset_data_folders();
 }
 
 void platform_stop() {

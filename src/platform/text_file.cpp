@@ -4,6 +4,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -57,53 +58,108 @@ bool dos_file_exists(const std::string& name) {
     return true;
 }
 
+namespace {
+
+// Keeps at least `wanted` bytes ahead in the buffer when the source has them; false
+// when fewer are left.
+bool fill(TextFile* file, size_t wanted) {
+    if (file->raw_end - file->raw_at >= wanted) return true;
+    if (file->raw_at > 0) {
+        std::memmove(file->raw, file->raw + file->raw_at, file->raw_end - file->raw_at);
+        file->raw_end -= file->raw_at;
+        file->raw_at = 0;
+    }
+    while (file->raw_end < wanted) {
+        size_t room = TextFile::CHUNK - file->raw_end;
+        size_t got = 0;
+        if (file->source) {
+            got = std::fread(file->raw + file->raw_end, 1, room, file->source);
+        } else {
+            got = std::min(room, file->held.size() - file->held_at);
+            std::memcpy(file->raw + file->raw_end, file->held.data() + file->held_at, got);
+            file->held_at += got;
+        }
+        if (got == 0) return false;
+        file->raw_end += got;
+    }
+    return true;
+}
+
+// Text mode: a Ctrl-Z ends the file, CR LF reads as LF. EOF at the end.
+int peek_char(TextFile* file) {
+    if (file->ended || !fill(file, 1)) {
+        file->ended = true;
+        return EOF;
+    }
+    char c = file->raw[file->raw_at];
+    if (c == DOS_EOF) {
+        file->ended = true;
+        return EOF;
+    }
+    if (c == '\r' && fill(file, 2) && file->raw[file->raw_at + 1] == '\n') return '\n';
+    return static_cast<unsigned char>(c);
+}
+
+// The next character, EOF (and eof set) at the end.
+int get_char(TextFile* file) {
+    int c = peek_char(file);
+    if (c == EOF) {
+        file->eof = true;
+        return EOF;
+    }
+    if (c == '\n' && file->raw[file->raw_at] == '\r') file->raw_at += 2;
+    else ++file->raw_at;
+    return c;
+}
+
+}  // namespace
+
 TextFile* text_open(const std::string& name) {
     FILE* file = fopen_dos(name, "rb");
     if (!file) return nullptr;
     auto* text = new TextFile;
-    char chunk[8192];
-    size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0) text->data.append(chunk, got);
-    bool failed = std::ferror(file) != 0;
-    std::fclose(file);
-    if (failed) {
-        delete text;
+    text->source = file;
+    // A first read, so that a name that opens but cannot be read (a folder) fails here.
+    fill(text, 1);
+    if (std::ferror(file)) {
+        text_close(text);
         return nullptr;
     }
-    // Text mode: Ctrl-Z ends the file, CR LF becomes LF.
-    size_t end = text->data.find(DOS_EOF);
-    if (end != std::string::npos) text->data.resize(end);
-    std::string cooked;
-    cooked.reserve(text->data.size());
-    for (size_t i = 0; i < text->data.size(); ++i) {
-        if (text->data[i] == '\r' && i + 1 < text->data.size() && text->data[i + 1] == '\n') continue;
-        cooked.push_back(text->data[i]);
-    }
-    text->data.swap(cooked);
     return text;
 }
 
-void text_close(TextFile* file) { delete file; }
+TextFile* text_from_bytes(const std::string& bytes) {
+    auto* text = new TextFile;
+    text->held = bytes;
+    return text;
+}
+
+void text_close(TextFile* file) {
+    if (file->source) std::fclose(file->source);
+    delete file;
+}
 
 void text_rewind(TextFile* file) {
-    file->pos = 0;
+    if (file->source) {
+        std::rewind(file->source);
+    }
+    file->held_at = 0;
+    file->raw_at = file->raw_end = 0;
+    file->ended = false;
     file->eof = false;
 }
 
 char* text_gets(char* buffer, int size, TextFile* file) {
     if (size <= 0) return nullptr;
-    if (file->pos >= file->data.size()) {
+    if (peek_char(file) == EOF) {
         file->eof = true;
         return nullptr;
     }
     int n = 0;
     while (n < size - 1) {
-        if (file->pos >= file->data.size()) {
-            file->eof = true;
-            break;
-        }
-        char c = file->data[file->pos++];
-        buffer[n++] = c;
+        int c = get_char(file);
+        if (c == EOF) break;
+        buffer[n++] = static_cast<char>(c);
         if (c == '\n') break;
     }
     buffer[n] = '\0';
@@ -113,15 +169,13 @@ char* text_gets(char* buffer, int size, TextFile* file) {
 namespace {
 
 int peek(TextFile* file) {
-    if (file->pos >= file->data.size()) {
-        file->eof = true;
-        return EOF;
-    }
-    return static_cast<unsigned char>(file->data[file->pos]);
+    int c = peek_char(file);
+    if (c == EOF) file->eof = true;
+    return c;
 }
 
 void skip_space(TextFile* file) {
-    for (int c = peek(file); c != EOF && std::isspace(c); c = peek(file)) ++file->pos;
+    for (int c = peek(file); c != EOF && std::isspace(c); c = peek(file)) get_char(file);
 }
 
 // One "%d" conversion: white space, an optional sign, digits. False when no digit.
@@ -131,13 +185,18 @@ bool scan_int(TextFile* file, int& value) {
     int c = peek(file);
     if (c == '+' || c == '-') {
         digits.push_back(static_cast<char>(c));
-        ++file->pos;
+        get_char(file);
     }
+    // Leading zeros are dropped and digits past what any int holds only matter to the
+    // clamp below, so a number of any length takes a few bytes.
+    bool any_digit = false;
     for (c = peek(file); c != EOF && std::isdigit(c); c = peek(file)) {
-        digits.push_back(static_cast<char>(c));
-        ++file->pos;
+        any_digit = true;
+        bool leading_zero = c == '0' && (digits.empty() || digits == "+" || digits == "-");
+        if (!leading_zero && digits.size() < 24) digits.push_back(static_cast<char>(c));
+        get_char(file);
     }
-    if (digits.empty() || digits == "+" || digits == "-") return false;
+    if (!any_digit) return false;
     long long parsed = std::strtoll(digits.c_str(), nullptr, 10);
     if (parsed > 2147483647LL) parsed = 2147483647LL;
     if (parsed < -2147483647LL - 1) parsed = -2147483647LL - 1;

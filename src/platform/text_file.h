@@ -20,16 +20,24 @@ FILE* fopen_dos(const std::string& name, const char* mode);
 // True when the file can be opened for reading (nothing stays open).
 bool dos_file_exists(const std::string& name);
 
-// A text-mode input stream. The whole file is read at open, so a file removed or
-// replaced later cannot change what the reader sees half-way.
+// A text-mode input stream, read through a small buffer: memory stays the same
+// whatever the size of the file. The file stays open until text_close, so a file
+// removed or renamed over meanwhile cannot change what the reader sees half-way.
 struct TextFile {
-    std::string data;
-    size_t pos = 0;
-    bool eof = false;  // set once a read has tried to go past the end, as feof is
+    FILE* source = nullptr;   // the open file; nullptr when the bytes are `held`
+    std::string held;         // bytes to read instead of a file (text_from_bytes)
+    size_t held_at = 0;
+    static constexpr size_t CHUNK = 8192;
+    char raw[CHUNK];          // bytes read ahead, from raw_at to raw_end
+    size_t raw_at = 0, raw_end = 0;
+    bool ended = false;       // the end of the file, a read error or a Ctrl-Z was reached
+    bool eof = false;         // set once a read has tried to go past the end, as feof is
 };
 
 // Opens `name` for text reading; nullptr when it cannot be opened or read.
 TextFile* text_open(const std::string& name);
+// A stream over `bytes` in memory, read as a file holding them would be.
+TextFile* text_from_bytes(const std::string& bytes);
 void text_close(TextFile* file);
 
 // fgets: at most size − 1 characters, up to and including a line feed; nullptr at the end.

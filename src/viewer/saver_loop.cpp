@@ -37,7 +37,7 @@ void restart_palette_timer() { state().palette_start_time = clock_ticks(); }
 void start_feed() {
     ProgramState& s = state();
     close_feed();
-    if (find_next(s.ffblk) == 0 || find_first(s.palette_filename, s.ffblk) == 0) g_feed = text_open(s.ffblk.path);
+    if (find_next(s.ffblk) == 0 || find_palette_first(s.ffblk) == 0) g_feed = text_open(s.ffblk.path);
     if (!g_feed) {
         restart_palette_timer();
         return;

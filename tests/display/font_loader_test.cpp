@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cstdlib>
 #include <set>
 
 #include "platform/headless_fixture.h"
+#include "platform/data_folders.h"
 #include "platform/mode_x_kit.h"
 #include "support/test_support.h"
 
@@ -59,6 +63,33 @@ TEST_F(FontLoader, FallsBackToTheDataFolder) {
     ASSERT_NE(state().newfnt, nullptr);
     EXPECT_EQ(state().newfnt[2], 14);
     EXPECT_GT(x_printf(0, 0, 0, 255, "Scene: (-2.0, 2.0)"), 0);
+}
+
+// Past the current folder: $XDG_DATA_HOME/kelmora, then the installed share folder,
+// then the source tree's data/.
+TEST_F(FontLoader, DataFoldersAreSearchedInOrder) {
+    TempDir user, installed, built;
+    ASSERT_EQ(mkdir(user.file("kelmora").c_str(), 0755), 0);
+    write_file(built.file("frac2.fnt"), font_file(2, 5, 0x01));
+    write_file(installed.file("frac2.fnt"), font_file(2, 6, 0x01));
+    set_data_folders_for_test(installed.path(), built.path());
+    setenv("XDG_DATA_HOME", user.path().c_str(), 1);
+    load_font();
+    ASSERT_NE(state().newfnt, nullptr);
+    EXPECT_EQ(state().newfnt[3], 6);
+
+    write_file(user.file("kelmora/frac2.fnt"), font_file(2, 7, 0x01));
+    std::free(state().newfnt);
+    load_font();
+    ASSERT_NE(state().newfnt, nullptr);
+    EXPECT_EQ(state().newfnt[3], 7);
+
+    set_data_folders_for_test("", built.path());
+    unsetenv("XDG_DATA_HOME");
+    std::free(state().newfnt);
+    load_font();
+    ASSERT_NE(state().newfnt, nullptr);
+    EXPECT_EQ(state().newfnt[3], 5);
 }
 
 TEST_F(FontLoader, ShortFileLeavesTheScreenWithoutText) {

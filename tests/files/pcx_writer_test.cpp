@@ -70,6 +70,27 @@ TEST(PcxWriter, EveryRowDecodesToBytesPerLine) {
     EXPECT_EQ(decoded[321], 0);
 }
 
+// 32767 pixels: the padded length 32768 is past 16 bits. Every pixel here needs a run
+// byte of its own, the pad byte does not.
+TEST(PcxWriter, TheWidestRowIsWrittenWhole) {
+    Bytes row(32767);
+    for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<unsigned char>(0xC0 + x % 2);
+    FILE* file = std::tmpfile();
+    encLine(row.data(), static_cast<int16_t>(row.size()), file);
+    EXPECT_FALSE(std::ferror(file));
+    std::rewind(file);
+    Bytes out;
+    for (int c = std::fgetc(file); c != EOF; c = std::fgetc(file)) out.push_back(static_cast<unsigned char>(c));
+    std::fclose(file);
+    EXPECT_EQ(out.size(), 65535u);
+    size_t used = 0;
+    Bytes decoded = pcx_decode_rle(out, 32768, &used);
+    ASSERT_EQ(decoded.size(), 32768u);
+    EXPECT_EQ(used, out.size());
+    EXPECT_EQ(Bytes(decoded.begin(), decoded.end() - 1), row);
+    EXPECT_EQ(decoded.back(), 0);
+}
+
 TEST(PcxWriter, FailedWritesAreReported) {
     FILE* full = std::fopen("/dev/full", "wb");
     ASSERT_NE(full, nullptr);

@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    TextFile file;
-    file.data.assign(reinterpret_cast<const char*>(data), size);
-    std::vector<PaletteEntry> entries = read_palette_entries(&file);
+    TextFile* file = text_from_bytes(std::string(reinterpret_cast<const char*>(data), size));
+    std::vector<PaletteEntry> entries = read_palette_entries(file);
+    text_close(file);
     if (entries.size() > 256) __builtin_trap();
 
     FILE* out = std::fopen(g_path, "wb");

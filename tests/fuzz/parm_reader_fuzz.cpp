@@ -17,12 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fresh_program_state();
     init_global_variables();
     ProgramState& s = state();
-    TextFile file;
-    file.data.assign(reinterpret_cast<const char*>(data), size);
-    s.pfp = &file;
+    TextFile* file = text_from_bytes(std::string(reinterpret_cast<const char*>(data), size));
+    s.pfp = file;
     set_text(s.parm_filename, "fuzz.par");
     int16_t verdict = process_parms();
     s.pfp = nullptr;
+    text_close(file);
     if (verdict != 0 && verdict != 1) __builtin_trap();
     // Text fields always stay terminated within their size.
     for (const char* field : {s.filename, s.basefilename, s.palette_filename, s.saver_password, s.pic_wildcard})

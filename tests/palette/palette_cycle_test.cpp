@@ -1,13 +1,16 @@
 #include "palette/palette_cycle.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
 #include <map>
 #include <string>
 
 #include "state/program_state.h"
 #include "support/program_layers.h"
 #include "palette/palette_files.h"
+#include "platform/data_folders.h"
 #include "platform/random.h"
 #include "platform/vga_dac.h"
 #include "support/test_support.h"
@@ -74,7 +77,10 @@ TEST_F(PaletteCycle, RandomPaletteRepeatsTheEntriesAfterTheFirst) {
 TEST_F(PaletteCycle, RandomPaletteChoosesAmongTheFilesAndSkipsUselessOnes) {
     TempDir dir;
     ScopedCwd cwd(dir.path());
-    rand_pal();  // no file at all: nothing changes
+    setenv("XDG_DATA_HOME", dir.path().c_str(), 1);
+    set_data_folders_for_test("", "");
+    rand_pal();  // no file at all, here or in a data folder: nothing changes
+    unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(dac_register(7).r, 7);
 
     write_file("a.map", lines(10, 0));
@@ -98,6 +104,28 @@ TEST_F(PaletteCycle, RandomPaletteChoosesAmongTheFilesAndSkipsUselessOnes) {
     EXPECT_STREQ(state().palette_filename, "one.map");
     EXPECT_EQ(dac_register(9).r, 9);
     EXPECT_EQ(state().last_color, 186);
+}
+
+// With no palette in the current folder, the `r` key draws from the first data folder
+// that has some: the user's before the installed one.
+TEST_F(PaletteCycle, RandomPaletteComesFromTheDataFolderWhenTheCurrentOneHasNone) {
+    TempDir here, user, installed;
+    ScopedCwd cwd(here.path());
+    write_file(here.file("notes.txt"), "no palettes here");
+    std::string user_data = user.file("kelmora");
+    ASSERT_EQ(mkdir(user_data.c_str(), 0755), 0);
+    write_file(installed.file("only.map"), lines(10, 3));
+    set_data_folders_for_test(installed.path(), "");
+    setenv("XDG_DATA_HOME", user.path().c_str(), 1);
+    rand_pal();
+    EXPECT_STREQ(state().palette_filename, "only.map");
+    EXPECT_EQ(dac_register(1).r, 4);  // entry 1 of lines(10, 3)
+
+    write_file(user_data + "/mine.map", lines(10, 5));
+    rand_pal();
+    EXPECT_STREQ(state().palette_filename, "mine.map");
+    EXPECT_EQ(dac_register(1).r, 6);
+    unsetenv("XDG_DATA_HOME");
 }
 
 }  // namespace

@@ -74,6 +74,37 @@ TEST(TextFile, ScanningThreeIntegersAsTheRuntimeDoes) {
     text_close(file);
 }
 
+// The file is read through a buffer of a few KiB: a CR LF, a Ctrl-Z or a number that
+// straddles its edge must read as they would from a file held whole.
+TEST(TextFile, ReadsAcrossItsBufferAsFromAWholeFile) {
+    // The first CR LF has its CR as the buffer's last byte and its LF as the next one's first.
+    const std::string raw = std::string(TextFile::CHUNK - 1, 'x') + "\r\n" + std::string(9000, 'y') + "\r\n" +
+                            std::string(12000, 'z') + "\r\nend\n\x1A" + "after";
+    std::string cooked = raw.substr(0, raw.find('\x1A'));
+    for (size_t at = cooked.find("\r\n"); at != std::string::npos; at = cooked.find("\r\n", at)) cooked.erase(at, 1);
+    TempDir dir;
+    write_file(dir.file("big.txt"), raw);
+    for (TextFile* file : {text_open(dir.file("big.txt")), text_from_bytes(raw)}) {
+        ASSERT_NE(file, nullptr);
+        std::string read;
+        char line[80];
+        while (text_gets(line, sizeof line, file)) read += line;
+        EXPECT_EQ(read.size(), cooked.size());
+        EXPECT_TRUE(read == cooked);
+        EXPECT_TRUE(file->eof);
+        text_close(file);
+    }
+
+    // A number of any length: leading zeros and digits past the range take no memory.
+    TextFile* numbers = text_from_bytes(std::string(10000, '0') + "7 -" + std::string(5000, '9') + " 12\n");
+    int a = 0, b = 0, c = 0;
+    EXPECT_EQ(text_scan_three_ints(numbers, a, b, c), 3);
+    EXPECT_EQ(a, 7);
+    EXPECT_EQ(b, -2147483647 - 1);
+    EXPECT_EQ(c, 12);
+    text_close(numbers);
+}
+
 TEST(VgaDac, PortsAutoIncrementAndExpandToEightBits) {
     dac_reset();
     port_out(DAC_WRITE_INDEX, 254);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Our PCX files as other programs see them: Pillow and ImageMagick must read every pixel
-# as our own decoder does, and show the palette we appended.
+# as our own decoder does, and show the palette we appended. Also at the widest size,
+# 32767, whose rows are padded to 32768 bytes.
 set -euo pipefail
 kelmora=$1
 top=$2
@@ -22,23 +23,39 @@ iterations: 300
 palette: data\ember.map
 PAR
 "$kelmora" odd.par < /dev/null > log.txt
+sed -e 's/odd.pcx/wide.pcx/' -e 's/width: 211/width: 32767/' -e 's/height: 97/height: 3/' odd.par > wide.par
+"$kelmora" wide.par < /dev/null > log.txt
 
 python=/usr/bin/python3
 if ! "$python" -c 'import PIL' 2>/dev/null; then echo "Pillow missing (scripts/setup.sh installs python3-pil)"; exit 1; fi
 if ! command -v convert > /dev/null; then echo "ImageMagick missing (scripts/setup.sh installs imagemagick)"; exit 1; fi
 
-# ImageMagick's view of the picture, as raw RGB.
-convert odd.pcx -depth 8 rgb:magick.rgb
+# Debian's ImageMagick policy refuses pictures over 16384 pixels wide, whatever their
+# format; this one lets it read the widest picture a PCX file holds.
+mkdir policy
+cat > policy/policy.xml <<'XML'
+<policymap>
+  <policy domain="resource" name="width" value="64KP"/>
+  <policy domain="resource" name="height" value="64KP"/>
+</policymap>
+XML
+export MAGICK_CONFIGURE_PATH=$work/policy
 
-"$python" - <<'PY'
+for case in "odd 211 97 212" "wide 32767 3 32768"; do
+set -- $case
+# ImageMagick's view of the picture, as raw RGB.
+convert "$1.pcx" -depth 8 rgb:magick.rgb
+
+"$python" - "$@" <<'PY'
 import sys
 from PIL import Image
 
-data = open("odd.pcx", "rb").read()
+name = sys.argv[1]
+data = open(name + ".pcx", "rb").read()
 width = (data[8] | data[9] << 8) + 1
 height = (data[10] | data[11] << 8) + 1
 per_line = data[66] | data[67] << 8
-assert (width, height, per_line) == (211, 97, 212), (width, height, per_line)
+assert [width, height, per_line] == [int(n) for n in sys.argv[2:5]], (width, height, per_line)
 assert data[-769] == 0x0C, "palette marker"
 palette = data[-768:]
 
@@ -57,7 +74,7 @@ for _ in range(height):
     pixels += row[:width]
 assert at == len(body), "data left over before the palette"
 
-image = Image.open("odd.pcx")
+image = Image.open(name + ".pcx")
 assert image.size == (width, height) and image.mode == "P", (image.size, image.mode)
 assert list(image.getdata()) == pixels, "Pillow reads other pixels"
 assert bytes(image.getpalette()[:768]) == palette, "Pillow reads another palette"
@@ -68,5 +85,6 @@ for p in pixels:
     expected += palette[3 * p: 3 * p + 3]
 assert rgb == bytes(expected), "ImageMagick reads other colours"
 assert len(set(pixels)) > 20, "the picture should have many colours"
-print("Pillow and ImageMagick agree on all", width * height, "pixels")
+print(name + ": Pillow and ImageMagick agree on all", width * height, "pixels")
 PY
+done

@@ -36,6 +36,11 @@ cp -r data z.par pcx/ && cp -r data z.par png/
 grep -q '^Wrote z0002.png$' png/out.txt || { cat png/out.txt; exit 1; }
 printf 'mode: disk\nfile: one.png\nwidth: 50\nheight: 40\n' > one.par
 "$kelmora" --quiet one.par > /dev/null
+# --format png writes a picture named for PCX under its PNG name.
+printf 'mode: disk\nfile: two.pcx\nwidth: 50\nheight: 40\n' > two.par
+"$kelmora" --format png two.par > two.txt
+grep -q '^Creating two.png as a 50x40 PNG file...$' two.txt || { cat two.txt; exit 1; }
+[ ! -e two.pcx ] && cmp one.png two.png
 printf 'mode: disk\nfile: cut.png\nwidth: 50\nheight: 40\n' > cut.par
 printf 'k' | "$kelmora" --quiet cut.par > cut.txt
 grep -q '^Wrote cut.png (stopped after 1 of 40 rows)$' cut.txt || { cat cut.txt; exit 1; }

@@ -1,0 +1,37 @@
+#include "engine/deep_render.h"
+
+#include <cmath>
+
+#include "engine/deep_view.h"
+#include "engine/perturbation_kernel.h"
+#include "state/program_state.h"
+#include "state/render_modes.h"
+
+void DeepFrame::colours(const EscapePoints& offsets, int32_t limit, unsigned char* out) const {
+    DeepParams params;
+    params.orbit = orbit.get();
+    params.limit = limit;
+    params.event_horizon = event_horizon;
+    params.last_color = last_color;
+    perturbation_colours_points(offsets, params, out);
+}
+
+std::optional<DeepFrame> deep_frame_of_state(double plane_width, double plane_height, int32_t limit) {
+    const ProgramState& s = state();
+    // Julia frames of an animate run take their window as it is.
+    if (!deep_precision_asked() || s.render_mode == RENDER_MODE_ANIMATE) return std::nullopt;
+    if (!(plane_width >= 1.0) || !(plane_height >= 1.0)) return std::nullopt;
+    const DeepView view = deep_view_of_state();
+    DeepFrame f;
+    f.spacing_x = view.width / plane_width;
+    f.spacing_y = view.height / plane_height;
+    const double spacing = std::fmin(std::fabs(f.spacing_x), std::fabs(f.spacing_y));
+    const double size = std::fmax(std::fabs(view.centre_x.to_double()), std::fabs(view.centre_y.to_double()));
+    if (!(spacing < DEEP_SPACING * size) || !(spacing >= DEEPEST_SPACING)) return std::nullopt;
+    f.centre_column = plane_width / 2;
+    f.centre_row = plane_height / 2;
+    f.event_horizon = s.event_horizon;
+    f.last_color = s.last_color;
+    f.orbit = reference_orbit(view.centre_x, view.centre_y, deep_bits(size, spacing), limit, s.event_horizon);
+    return f;
+}

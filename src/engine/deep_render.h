@@ -1,0 +1,32 @@
+// What the renderers need to draw a deep view: its reference orbit, and where each
+// pixel lies from the view's centre. Made once per picture on the main thread; the
+// workers read it and never the program state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "engine/escape_kernel.h"
+#include "engine/reference_orbit.h"
+
+struct DeepFrame {
+    std::shared_ptr<const ReferenceOrbit> orbit;
+    double spacing_x = 0, spacing_y = 0;       // the plane between neighbouring pixels
+    double centre_column = 0, centre_row = 0;  // where the centre lies, in pixels
+    double event_horizon = 4.0;
+    int16_t last_color = 1;
+
+    // A pixel's difference from the centre: pixel (0, 0) lies at the window's top-left
+    // corner, as in the double path.
+    double offset_x(int x) const { return (static_cast<double>(x) - centre_column) * spacing_x; }
+    double offset_y(int y) const { return (centre_row - static_cast<double>(y)) * spacing_y; }
+    // Colour bytes of the points at these differences, at iteration limit `limit`.
+    void colours(const EscapePoints& offsets, int32_t limit, unsigned char* out) const;
+};
+
+// The deep frame of the state's window on a plane_width × plane_height picture, for
+// limits up to `limit`, when deep precision is asked for, the picture is of the
+// Mandelbrot set and its pixels lie closer than doubles tell apart; nothing otherwise,
+// and the double path draws the picture as it always has.
+std::optional<DeepFrame> deep_frame_of_state(double plane_width, double plane_height, int32_t limit);

@@ -1,0 +1,83 @@
+#include "engine/perturbation_kernel.h"
+
+#include "engine/escape_time.h"
+#include "engine/perturbation_kernel_paths.h"
+
+int32_t perturbation_steps(double dcr, double dci, const DeepParams& p) {
+    const double* zr = p.orbit->re.data();
+    const double* zi = p.orbit->im.data();
+    const int32_t last = p.orbit->last;
+    // The point starts where z = c (its orbit's index 1): δ = δc, and the first step
+    // below is the first step escape_steps takes.
+    int32_t k = 1;
+    double dr = dcr, di = dci;
+    double wr = zr[1] + dr, wi = zi[1] + di;
+    double ar = zr[1] + wr, ai = zi[1] + wi;  // 2·Z + δ
+    for (int32_t n = 0; n < p.limit; ++n) {
+        if (k >= last) {
+            // The reference ends here: on from its start, z itself the difference.
+            dr = wr;
+            di = wi;
+            k = 0;
+            ar = 0.0 + wr;
+            ai = 0.0 + wi;
+        }
+        // δ' = δ·(2·Z + δ) + δc
+        const double nr = (dr * ar - di * ai) + dcr;
+        const double ni = (dr * ai + di * ar) + dci;
+        ++k;
+        wr = zr[k] + nr;
+        wi = zi[k] + ni;
+        ar = zr[k] + wr;
+        ai = zi[k] + wi;
+        dr = nr;
+        di = ni;
+        const double m = wr * wr + wi * wi;
+        if (m > p.event_horizon) return n;
+        if (m < dr * dr + di * di) {
+            dr = wr;
+            di = wi;
+            k = 0;
+            ar = 0.0 + wr;
+            ai = 0.0 + wi;
+        }
+    }
+    return p.limit;
+}
+
+namespace {
+
+void perturbation_points_scalar(const EscapePoints& offsets, const DeepParams& p, int32_t* steps,
+                                unsigned char* colours) {
+    for (size_t k = 0; k < offsets.count; ++k) {
+        double dcr, dci;
+        offsets.at(k, dcr, dci);
+        const int32_t n = perturbation_steps(dcr, dci, p);
+        if (steps)
+            steps[k] = n;
+        else
+            colours[k] = static_cast<unsigned char>(escape_colour(n, p.limit, p.last_color));
+    }
+}
+
+void perturbation_points(const EscapePoints& offsets, const DeepParams& params, int32_t* steps,
+                         unsigned char* colours, KernelPath path) {
+    if (!kernel_path_available(path)) path = best_kernel_path();
+    switch (path) {
+        case KernelPath::scalar: perturbation_points_scalar(offsets, params, steps, colours); break;
+        case KernelPath::portable: perturbation_points_portable(offsets, params, steps, colours); break;
+        case KernelPath::avx2: perturbation_points_avx2(offsets, params, steps, colours); break;
+    }
+}
+
+}  // namespace
+
+void perturbation_steps_points(const EscapePoints& offsets, const DeepParams& params, int32_t* steps,
+                               KernelPath path) {
+    perturbation_points(offsets, params, steps, nullptr, path);
+}
+
+void perturbation_colours_points(const EscapePoints& offsets, const DeepParams& params, unsigned char* colours,
+                                 KernelPath path) {
+    perturbation_points(offsets, params, nullptr, colours, path);
+}

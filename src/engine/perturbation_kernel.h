@@ -1,0 +1,31 @@
+// The iteration of a deep view: each point follows its difference δ from the reference
+// orbit Z (reference_orbit.h) in doubles, δ' = 2·Z·δ + δ² + δc, and leaves when
+// |Z + δ|² exceeds the threshold, with escape_steps' count and escape_colour's colours.
+// When |Z + δ| falls below |δ|, or the point reaches the end of the reference (an orbit
+// that escaped), it goes on from the reference's start with δ = Z + δ (rebasing), so one
+// reference serves every point of the view.
+//
+// Every path (the scalar loop, the portable lanes, the AVX2 lanes) gives the same
+// count for a point, bit for bit, whatever the other points of the call.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/escape_kernel.h"
+#include "engine/reference_orbit.h"
+
+struct DeepParams {
+    const ReferenceOrbit* orbit = nullptr;
+    int32_t limit = 0;           // iteration limit L; 0 or less gives colour 0 everywhere
+    double event_horizon = 4.0;  // escape threshold on |z|²
+    int16_t last_color = 1;
+};
+
+// One point at difference (dcr, dci) from the reference's C, step by step.
+int32_t perturbation_steps(double dcr, double dci, const DeepParams& params);
+
+// The points are each one's δc (a grid or a list, as escape_steps_points takes them).
+void perturbation_steps_points(const EscapePoints& offsets, const DeepParams& params, int32_t* steps,
+                               KernelPath path = best_kernel_path());
+void perturbation_colours_points(const EscapePoints& offsets, const DeepParams& params, unsigned char* colours,
+                                 KernelPath path = best_kernel_path());

@@ -1,0 +1,83 @@
+#include "engine/reference_orbit.h"
+
+#include <chrono>
+#include <cmath>
+
+namespace {
+
+struct CachedOrbit {
+    BigReal cx, cy;
+    long bits = 0;
+    double horizon = 0;
+    int32_t limit = -1;
+    std::shared_ptr<const ReferenceOrbit> orbit;
+};
+
+CachedOrbit& cache() {
+    static CachedOrbit c;
+    return c;
+}
+
+int g_computed = 0;
+
+// Beyond this |Z|² a double holds no orbit any more, whatever the threshold.
+constexpr double LARGEST_SQUARE = 1e300;
+
+std::shared_ptr<const ReferenceOrbit> compute(const BigReal& cx, const BigReal& cy, long bits, int32_t limit,
+                                              double horizon) {
+    const auto start = std::chrono::steady_clock::now();
+    auto orbit = std::make_shared<ReferenceOrbit>();
+    orbit->bits = bits;
+    const int32_t longest = limit < 0 ? 1 : limit + 1;
+    orbit->re.reserve(static_cast<size_t>(longest) + 1);
+    orbit->im.reserve(static_cast<size_t>(longest) + 1);
+    orbit->re.push_back(0.0);
+    orbit->im.push_back(0.0);
+    mpfr_t cr, ci, zr, zi, zr2, zi2, t;
+    for (mpfr_ptr v : {cr, ci, zr, zi, zr2, zi2, t}) mpfr_init2(v, bits);
+    mpfr_set(cr, cx.get(), MPFR_RNDN);
+    mpfr_set(ci, cy.get(), MPFR_RNDN);
+    for (mpfr_ptr v : {zr, zi, zr2, zi2}) mpfr_set_zero(v, 1);
+    for (int32_t k = 1; k <= longest; ++k) {
+        // Z_k = Z_{k-1}² + C, with the squares kept from the step before.
+        mpfr_mul(t, zr, zi, MPFR_RNDN);
+        mpfr_sub(zr, zr2, zi2, MPFR_RNDN);
+        mpfr_add(zr, zr, cr, MPFR_RNDN);
+        mpfr_mul_2ui(t, t, 1, MPFR_RNDN);
+        mpfr_add(zi, t, ci, MPFR_RNDN);
+        mpfr_sqr(zr2, zr, MPFR_RNDN);
+        mpfr_sqr(zi2, zi, MPFR_RNDN);
+        orbit->re.push_back(mpfr_get_d(zr, MPFR_RNDN));
+        orbit->im.push_back(mpfr_get_d(zi, MPFR_RNDN));
+        orbit->last = k;
+        mpfr_add(t, zr2, zi2, MPFR_RNDN);
+        if (mpfr_cmp_d(t, horizon) > 0 || mpfr_cmp_d(t, LARGEST_SQUARE) > 0) {
+            orbit->escaped = true;
+            break;
+        }
+    }
+    for (mpfr_ptr v : {cr, ci, zr, zi, zr2, zi2, t}) mpfr_clear(v);
+    orbit->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ++g_computed;
+    return orbit;
+}
+
+}  // namespace
+
+std::shared_ptr<const ReferenceOrbit> reference_orbit(const BigReal& cx, const BigReal& cy, long bits,
+                                                      int32_t limit, double event_horizon) {
+    CachedOrbit& c = cache();
+    const bool same_view = c.orbit && c.bits == bits && c.cx == cx && c.cy == cy &&
+                           (c.horizon == event_horizon || (std::isnan(c.horizon) && std::isnan(event_horizon)));
+    // An orbit that escaped before a limit is the whole orbit for every higher one.
+    if (same_view && (limit <= c.limit || c.orbit->escaped)) return c.orbit;
+    c.orbit = compute(cx, cy, bits, limit, event_horizon);
+    c.cx = cx;
+    c.cy = cy;
+    c.bits = bits;
+    c.horizon = event_horizon;
+    c.limit = limit;
+    return c.orbit;
+}
+
+int reference_orbits_computed() { return g_computed; }

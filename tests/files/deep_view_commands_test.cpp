@@ -1,0 +1,139 @@
+// The deep view's commands of the parameter-file language: a centre in as many digits
+// as a line holds, a width, the precision; the window they make in place of the edges.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "engine/deep_view.h"
+#include "files/parm_reader.h"
+#include "platform/text_file.h"
+#include "state/program_state.h"
+#include "support/test_support.h"
+
+namespace {
+
+struct Parsed {
+    int16_t valid;
+    std::string output;
+};
+
+Parsed parse(const std::string& text) {
+    TempDir dir;
+    write_file(dir.file("deep.par"), text);
+    ProgramState& s = state();
+    set_text(s.parm_filename, "deep.par");
+    s.pfp = text_open(dir.file("deep.par"));
+    Parsed result{};
+    result.output = capture_output([&] { result.valid = process_parms(); });
+    text_close(s.pfp);
+    s.pfp = nullptr;
+    return result;
+}
+
+class DeepViewCommands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        fresh_program_state();
+        init_global_variables();
+        deep_view_reset();
+    }
+    void TearDown() override { deep_view_reset(); }
+};
+
+// 65 digits: the most a line of 79 characters holds after "centre x: -".
+constexpr const char* LONG_X = "-1.749759145130300000000000000000000000000000000000000000000000001";
+
+TEST_F(DeepViewCommands, ACentreAndWidthMakeTheWindowInEveryDigitGiven) {
+    Parsed p = parse(std::string("mode: disk\nwidth: 640\nheight: 480\ncentre x: ") + LONG_X +
+                     "\ncenter y: 0.25\nview width: 1e-50\nprecision: deep\n");
+    ASSERT_EQ(p.valid, 1) << p.output;
+    const ProgramState& s = state();
+    const DeepView* view = current_deep_view();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->width, 1e-50);
+    EXPECT_EQ(view->height, 1e-50 * 480 / 640);
+    // The last digit, at 1e-63, is kept: the centre is not the double nearest to it.
+    BigReal expected;
+    ASSERT_TRUE(BigReal::parse(LONG_X, expected));
+    EXPECT_EQ(view->centre_x, expected);
+    EXPECT_NE(view->centre_x, BigReal(view->centre_x.to_double()));
+    EXPECT_EQ(view->centre_y.to_double(), 0.25);
+    EXPECT_TRUE(deep_precision_asked());
+    EXPECT_TRUE(deep_view_is_deep(*view, s.scr_width, s.scr_height));
+    // The edges are the view's, rounded to doubles.
+    EXPECT_EQ(s.fraxmin, -1.7497591451303);
+    EXPECT_EQ(s.fraymin, 0.25);
+    EXPECT_EQ(s.fraymax, 0.25);
+}
+
+TEST_F(DeepViewCommands, WhatTheFileDoesNotGiveComesFromItsEdges) {
+    Parsed p = parse("mode: disk\nwidth: 200\nheight: 100\nx1: -1\nx2: 0\ny1: 0.5\ny2: 1\nCENTRE X: -0.75\n");
+    ASSERT_EQ(p.valid, 1) << p.output;
+    const ProgramState& s = state();
+    EXPECT_EQ(s.fraxmin, -1.25);
+    EXPECT_EQ(s.fraxmax, -0.25);
+    EXPECT_EQ(s.fraymin, 0.5);
+    EXPECT_EQ(s.fraymax, 1.0);
+    EXPECT_FALSE(deep_precision_asked());  // precision: double unless asked
+    // A width alone: the centre of the edges, the height from the picture's shape.
+    p = parse("width: 200\nheight: 100\nx1: -1\nx2: 0\ny1: 0\ny2: 1\nview width: 0.5\n");
+    ASSERT_EQ(p.valid, 1) << p.output;
+    EXPECT_EQ(s.fraxmin, -0.75);
+    EXPECT_EQ(s.fraxmax, -0.25);
+    EXPECT_EQ(s.fraymin, 0.375);
+    EXPECT_EQ(s.fraymax, 0.625);
+}
+
+TEST_F(DeepViewCommands, ThePrecisionHoldsForItsFileOnly) {
+    ASSERT_EQ(parse("precision: DEEP\n").valid, 1);
+    EXPECT_TRUE(deep_precision_asked());
+    ASSERT_EQ(parse("mode: disk\n").valid, 1);
+    EXPECT_FALSE(deep_precision_asked());
+    ASSERT_EQ(parse("precision: deep\nprecision: double\n").valid, 1);
+    EXPECT_FALSE(deep_precision_asked());
+    set_deep_everywhere(true);  // --deep
+    ASSERT_EQ(parse("precision: double\n").valid, 1);
+    EXPECT_TRUE(deep_precision_asked());
+}
+
+TEST_F(DeepViewCommands, ANumberThatCannotBeReadWholeMakesTheFileFaulty) {
+    const struct {
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"centre x: -1.75x", "Line 1: Unknown argument -1.75x for command centre x!\n"},
+        {"centre y: ", "Line 1: Unknown argument  for command centre y!\n"},
+        {"center x: nan", "Line 1: Unknown argument nan for command center x!\n"},
+        {"view width: 0", "Line 1: Unknown argument 0 for command view width!\n"},
+        {"view width: -1e-20", "Line 1: Unknown argument -1e-20 for command view width!\n"},
+        {"view width: 1e999", "Line 1: Unknown argument 1e999 for command view width!\n"},
+        {"precision: quad", "Line 1: Unknown argument quad for command precision!\n"},
+    };
+    for (const auto& c : cases) {
+        Parsed p = parse(std::string(c.line) + "\n");
+        EXPECT_EQ(p.valid, 0) << c.line;
+        EXPECT_NE(p.output.find(c.message), std::string::npos) << c.line << "\n" << p.output;
+    }
+    // Spaces after the number (before a comment) are no part of it.
+    EXPECT_EQ(parse("centre x: -0.5   ; the cardioid's edge\n").valid, 1);
+}
+
+TEST_F(DeepViewCommands, AViewDeeperThanDoublesCanDifferIsRefused) {
+    Parsed p = parse("mode: disk\nwidth: 640\nheight: 480\ncentre x: -1\nview width: 1e-298\n");
+    EXPECT_EQ(p.valid, 0);
+    EXPECT_NE(p.output.find("The view is too deep: its pixels would lie closer than 1e-300 apart.\n"),
+              std::string::npos)
+        << p.output;
+}
+
+TEST_F(DeepViewCommands, TheDeepViewIsLeftBehindOnceTheWindowMovesWithoutIt) {
+    ASSERT_EQ(parse("centre x: -1.5\nview width: 1e-20\n").valid, 1);
+    ASSERT_NE(current_deep_view(), nullptr);
+    state().fraxmin = -2.0;  // the menus' Location dialog, say
+    EXPECT_EQ(current_deep_view(), nullptr);
+    // And the next file with edges only has none.
+    ASSERT_EQ(parse("x1: -1.5\n").valid, 1);
+    EXPECT_EQ(current_deep_view(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#!/usr/bin/env bash
+# Installed like a Linux program: `cmake --install` into a scratch prefix puts the
+# binary in bin/, the palettes and font in share/kelmora/ and the manual page in
+# share/man/man1/; the installed binary, run from another folder, finds its palettes
+# there (after the current folder and $XDG_DATA_HOME/kelmora), and a palette found
+# nowhere, or a name cut at "/", is told on standard error alone.
+set -euo pipefail
+kelmora=$1
+top=$2
+build=$(dirname "$kelmora")
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cmake --install "$build" --prefix "$work/prefix" > /dev/null
+prefix=$work/prefix
+for f in bin/kelmora share/kelmora/ember.map share/kelmora/sea.map share/kelmora/rainbow.map \
+         share/kelmora/blendfff.map share/kelmora/frac2.fnt share/man/man1/kelmora.1; do
+  [ -f "$prefix/$f" ] || { echo "not installed: $f"; exit 1; }
+done
+
+# The manual page and the README name every option that --help lists.
+for option in $("$prefix/bin/kelmora" --help | grep -o '^  --[a-z-]*'); do
+  grep -q -- "${option//-/\\\\-}" "$prefix/share/man/man1/kelmora.1" || { echo "$option is not in docs/kelmora.1, the manual page kept beside the README"; exit 1; }
+  grep -q -- "\`$option" "$top/README.md" || { echo "$option is not in the README"; exit 1; }
+done
+
+# Every shipped palette draws the set black.
+for map in "$top"/data/*.map; do
+  [ "$(head -1 "$map")" = "0 0 0" ] || { echo "$map: colour 0 is not black"; exit 1; }
+done
+
+# The palette in a PCX file (its last 768 bytes) must be the map file's colours with
+# their two low bits cleared.
+palette_of() { tail -c 768 "$1" | od -An -v -tu1 | tr -s ' \n' '\n\n' | grep -v '^$'; }
+map_as_stored() { awk '{ for (i = 1; i <= 3; i++) print int($i / 4) * 4 }' "$1"; }
+
+mkdir -p "$work/elsewhere" "$work/xdg/kelmora"
+cd "$work/elsewhere"
+unset XDG_DATA_HOME
+export HOME=$work/home
+printf 'mode: disk\nfile: a.pcx\nwidth: 16\nheight: 8\npalette: ember.map\n' > a.par
+"$prefix/bin/kelmora" a.par > a.out 2> a.err < /dev/null
+[ ! -s a.err ] || { echo "unexpected warnings:"; cat a.err; exit 1; }
+cmp <(palette_of a.pcx) <(map_as_stored "$prefix/share/kelmora/ember.map") || { echo "ember.map not found in share/kelmora"; exit 1; }
+
+# Found only in the installed folder, not in the source tree's data/.
+awk 'BEGIN { for (i = 0; i < 256; i++) print i, 255 - i, 128 }' > "$prefix/share/kelmora/only_installed.map"
+printf 'mode: disk\nfile: b.pcx\nwidth: 16\nheight: 8\npalette: data\\only_installed.map\n' > b.par
+"$prefix/bin/kelmora" b.par > /dev/null 2>&1 < /dev/null
+cmp <(palette_of b.pcx) <(map_as_stored "$prefix/share/kelmora/only_installed.map") || { echo "not found from the binary's path"; exit 1; }
+
+# $XDG_DATA_HOME/kelmora comes before the installed folder, the current folder before both.
+awk 'BEGIN { for (i = 0; i < 256; i++) print 4, 8, i }' > "$work/xdg/kelmora/ember.map"
+XDG_DATA_HOME=$work/xdg "$prefix/bin/kelmora" --force a.par > /dev/null 2>&1 < /dev/null
+cmp <(palette_of a.pcx) <(map_as_stored "$work/xdg/kelmora/ember.map") || { echo "XDG_DATA_HOME is not searched first"; exit 1; }
+awk 'BEGIN { for (i = 0; i < 256; i++) print i, i, 0 }' > ember.map
+XDG_DATA_HOME=$work/xdg "$prefix/bin/kelmora" --force a.par > /dev/null 2>&1 < /dev/null
+cmp <(palette_of a.pcx) <(map_as_stored ember.map) || { echo "the current folder is not searched first"; exit 1; }
+rm ember.map
+
+# The two warnings go to standard error; standard output is what it always was.
+printf 'mode: disk\nfile: c.pcx\nwidth: 16\nheight: 8\n' > plain.par
+printf 'mode: disk\nfile: c.pcx\nwidth: 16\nheight: 8\npalette: nowhere.map\n' > c.par
+"$prefix/bin/kelmora" plain.par > plain.out 2> plain.err < /dev/null
+rm c.pcx
+"$prefix/bin/kelmora" c.par > c.out 2> c.err < /dev/null
+[ "$(cat c.err)" = "Palette file nowhere.map not found; using the built-in palette." ] || { echo "stderr: $(cat c.err)"; exit 1; }
+diff <(sed 's/plain.par/c.par/; /seconds to comply/d; /min. left/d' plain.out) <(sed '/min. left/d' c.out) > /dev/null \
+  || { echo "standard output changed:"; diff plain.out c.out; exit 1; }
+printf 'mode: disk\nwidth: 16\nheight: 8\nfile: out/x.pcx\n' > d.par
+"$prefix/bin/kelmora" d.par > d.out 2> d.err < /dev/null
+[ "$(cat d.err)" = 'Line 4: the name ends at "/", which starts a comment; write folders with "\".' ] || { echo "stderr: $(cat d.err)"; exit 1; }
+[ -f out ]  # the name is still read as the format says
+grep -q "Creating out as a 16x8 PCX file" d.out
+echo "installed tree complete; palettes found in order; warnings on standard error only"
