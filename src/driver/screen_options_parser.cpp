@@ -69,16 +69,25 @@ void finish_screen_options() {
             placement.window_id = id;
             screen_set_placement(placement);
         } else {
+            std::string shown;
+            for (const char* p = handed_in; *p; ++p) {
+                const unsigned char c = static_cast<unsigned char>(*p);
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, c < 0x20 || c == 0x7F ? "\\x%02X" : "%c", c);
+                shown += escaped;
+            }
             std::fprintf(stderr, "kelmora: XSCREENSAVER_WINDOW=\"%s\" is not an X window id; it is ignored.\n",
-                         handed_in);
+                         shown.c_str());
         }
     }
     if (screen_in_host_window()) sys_exit_on_sigterm(0);
 }
 
 const char* screen_options_usage() {
-    return "  --fullscreen  open the graphics screen full screen (Alt+Enter switches)\n"
-           "  --window-id ID  draw in the X window ID (0x... or decimal) of a screen-saver\n"
-           "                host such as XScreenSaver; also -window-id, $XSCREENSAVER_WINDOW\n"
+    return "  --fullscreen  open the graphics screen full screen (Alt+Enter switches back)\n"
+           "  --window-id ID\n"
+           "                draw in the X window ID (0x... or decimal) that a screen-saver\n"
+           "                host such as XScreenSaver hands in; also -window-id, and\n"
+           "                $XSCREENSAVER_WINDOW when neither this nor --root is given\n"
            "  --root        draw on the root window (also -root)\n";
 }

@@ -116,8 +116,15 @@ bool open_window(int width, int height, std::string& why) {
     close_window();
     int w, h;
     window_size(width, height, w, h);
+    QuietSoftwareOpenGl quiet;
+    // Made for OpenGL at once when that renderer is to be tried, so that trying it does
+    // not make the window anew under another id.
+    const Uint32 opengl = sdl_renderer_may_use_opengl() ? SDL_WINDOW_OPENGL : 0;
     g_window.window = SDL_CreateWindow("Kelmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                       SDL_WINDOW_RESIZABLE);
+                                       SDL_WINDOW_RESIZABLE | opengl);
+    if (!g_window.window && opengl)
+        g_window.window = SDL_CreateWindow("Kelmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                           SDL_WINDOW_RESIZABLE);
     if (!g_window.window || !sdl_frame_open(g_window.window, width, height, why)) {
         if (why.empty()) why = SDL_GetError();
         if (why.empty()) why = "the window could not be created";
