@@ -44,6 +44,7 @@ done
 echo "soak: $runs runs of ctest -j$cores beside $cores busy processes ($(uptime | sed 's/.*load/load/'))"
 
 failed_runs=0
+failed_logs=()
 for run in $(seq "$runs"); do
   log=$logs/run$run.txt
   setsid ctest --test-dir "$build" -j"$cores" --output-on-failure > "$log" 2>&1 &
@@ -57,6 +58,7 @@ for run in $(seq "$runs"); do
     failed_runs=$((failed_runs + 1))
     echo "run $run/$runs: FAILED: $(grep -E 'tests passed' "$log" || echo 'ctest failed')"
     sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true
+    failed_logs+=("$run")
   fi
 done
 stop_busy
@@ -67,15 +69,14 @@ if [ "$failed_runs" -eq 0 ]; then
   exit 0
 fi
 
-# Each failed test's block of output: from its "***Failed" (or timeout, exception) line to
-# the next test's result line.
-for run in $(seq "$runs"); do
+# Each failed test's block of output: from its result line ("***Failed", "***Timeout",
+# "***Exception: …") to the next test's result line.
+for run in "${failed_logs[@]}"; do
   log=$logs/run$run.txt
-  grep -qE '\*\*\*|Failed|Exception' "$log" || continue
   echo
   echo "======== run $run: the failed tests' output ========"
   awk '
-    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+:/ { show = ($0 ~ /\*\*\*|Failed|Exception|Timeout|Not Run/) }
+    /^ *[0-9]+\/[0-9]+ Test +#[0-9]+:/ { show = ($0 ~ /\*\*\*/) }
     /^ *Start +[0-9]+:/ { next }
     /tests passed, [0-9]+ tests failed/ { show = 0 }
     show { print }

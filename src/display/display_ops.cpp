@@ -25,6 +25,13 @@ void display_put_pixel(int x, int y, int colour) {
         putPixel(x, y, colour);
 }
 
+void display_put_pixels(int y, const uint16_t* xs, const int32_t* colours, int count) {
+    if (mode_x())
+        x_put_pix_row(y, page(), xs, colours, count);
+    else
+        putPixels(y, xs, colours, count);
+}
+
 int display_get_pixel(int x, int y) { return mode_x() ? x_get_pix(x, y, page()) : getPixel(x, y); }
 
 void display_fill_rows(int first_row, int end_row, int colour) {

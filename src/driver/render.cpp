@@ -12,6 +12,7 @@
 #include "engine/disk_render.h"
 #include "engine/screen_render.h"
 #include "engine/view_geometry.h"
+#include "engine/deep_zoom_run.h"
 #include "engine/zoom_steps.h"
 #include "files/picture_file.h"
 #include "palette/palette_files.h"
@@ -126,6 +127,8 @@ void render_run(bool zoom_run) {
     ProgramState& s = state();
     allocate_row_buffer();
     const ZoomRun run = zoom_run_of_state();
+    // In deep precision the window's centre steps in high precision beside the doubles.
+    const std::optional<DeepZoomRun> deep_run = zoom_run ? deep_zoom_run_of_state() : std::nullopt;
     const double cx0 = s.cx, cy0 = s.cy;
     const FrameRange range = frames_to_render();
     s.total_start_time = clock_ticks();
@@ -134,9 +137,10 @@ void render_run(bool zoom_run) {
         std::snprintf(name, sizeof name, batch_options().picture_format == PICTURE_FORMAT_PNG ? "%s%04d.png" : "%s%04d.pcx",
                       s.basefilename, s.frame);
         set_text(s.filename, name);
-        if (zoom_run)
+        if (zoom_run) {
             show_frame_view(zoom_frame_view(run, s.frame));
-        else
+            if (deep_run) set_deep_view(deep_zoom_frame(*deep_run, s.frame), deep_run->double_edges);
+        } else
             step_julia_constant(cx0, cy0, s.frame);
         if (skip_existing_file()) continue;
         init_system();
@@ -146,9 +150,10 @@ void render_run(bool zoom_run) {
     // The run leaves the state where the whole run ends: the window (and threshold) one
     // frame past the last, the constant stepped once per frame.
     s.frame = s.num_frames;
-    if (zoom_run)
+    if (zoom_run) {
         show_frame_view(zoom_frame_view(run, s.num_frames));
-    else
+        if (deep_run) set_deep_view(deep_zoom_frame(*deep_run, s.num_frames), deep_run->double_edges);
+    } else
         step_julia_constant(cx0, cy0, s.num_frames);
     s.total_end_time = clock_ticks();
     print_total_time(range);

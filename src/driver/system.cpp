@@ -50,13 +50,14 @@ void guard_existing_file() {
 [[noreturn]] void create_failed(int error) {
     const ProgramState& s = state();
     con_printf("Couldn't create %s!  %s\n", s.filename, write_failure_reason(error).c_str());
+    report_write_cause(s.filename, error);
     abort_render();
 }
 
 void init_disk_system() {
     ProgramState& s = state();
     // Before anything is computed: a picture without a name could never be written.
-    if (s.render_mode == 1 && s.filename[0] == '\0') {
+    if (s.render_mode == RENDER_MODE_DISK && s.filename[0] == '\0') {
         con_printf("No output file named!  Give the picture a name with a \"file:\" line.\n");
         abort_render();
     }

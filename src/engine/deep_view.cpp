@@ -25,9 +25,13 @@ struct DeepState {
     DeepView view;
     Edges edges;  // the state's window the view stands for
     // What the file being read gave.
-    bool file_x = false, file_y = false, file_width = false;
+    bool file_x = false, file_y = false, file_width = false, file_height = false;
     BigReal file_centre_x, file_centre_y;
-    double file_view_width = 0;
+    double file_view_width = 0, file_view_height = 0;
+    bool dest_x = false, dest_y = false, dest_width = false, have_destination = false;
+    BigReal dest_centre_x, dest_centre_y;
+    double dest_view_width = 0;
+    DeepView destination;
 };
 
 DeepState& deep() {
@@ -112,7 +116,8 @@ void clear_deep_view() { deep().have_view = false; }
 void deep_file_begin() {
     DeepState& d = deep();
     d.file_deep = false;
-    d.file_x = d.file_y = d.file_width = false;
+    d.file_x = d.file_y = d.file_width = d.file_height = false;
+    d.dest_x = d.dest_y = d.dest_width = d.have_destination = false;
     d.have_view = false;  // a new file's window is its own
 }
 
@@ -131,10 +136,85 @@ void deep_file_width(double width) {
     deep().file_width = true;
 }
 
+void deep_file_height(double height) {
+    deep().file_view_height = height;
+    deep().file_height = true;
+}
+
+void deep_file_destination_x(const BigReal& x) {
+    deep().dest_centre_x = x;
+    deep().dest_x = true;
+}
+
+void deep_file_destination_y(const BigReal& y) {
+    deep().dest_centre_y = y;
+    deep().dest_y = true;
+}
+
+void deep_file_destination_width(double width) {
+    deep().dest_view_width = width;
+    deep().dest_width = true;
+}
+
+namespace {
+
+// The destination edges as a view, as deep_view_of_state makes one of the window.
+DeepView destination_of_edges() {
+    ProgramState& s = state();
+    const double x0 = s.fraxmin, x1 = s.fraxmax, y0 = s.fraymin, y1 = s.fraymax;
+    s.fraxmin = s.fraxmin_d;
+    s.fraxmax = s.fraxmax_d;
+    s.fraymin = s.fraymin_d;
+    s.fraymax = s.fraymax_d;
+    const bool had_view = deep().have_view;
+    deep().have_view = false;
+    DeepView view = deep_view_of_state();
+    deep().have_view = had_view;
+    s.fraxmin = x0;
+    s.fraxmax = x1;
+    s.fraymin = y0;
+    s.fraymax = y1;
+    return view;
+}
+
+// The file's destination commands: the destination view, and its edges in the state.
+bool finish_destination() {
+    DeepState& d = deep();
+    ProgramState& s = state();
+    if (!d.dest_x && !d.dest_y && !d.dest_width) return true;
+    DeepView to = destination_of_edges();
+    if (d.dest_x) to.centre_x = d.dest_centre_x;
+    if (d.dest_y) to.centre_y = d.dest_centre_y;
+    if (d.dest_width) {
+        // The start's shape, so that the picture keeps it all the way.
+        const DeepView from = deep_view_of_state();
+        to.width = d.dest_view_width;
+        to.height = from.width != 0 ? d.dest_view_width * from.height / from.width : d.dest_view_width;
+    }
+    if (deep_pixel_spacing(to, s.scr_width, s.scr_height) < DEEPEST_SPACING) {
+        con_printf("The view is too deep: its pixels would lie closer than %g apart.\n", DEEPEST_SPACING);
+        return false;
+    }
+    s.fraxmin_d = edge(to.centre_x, -to.width / 2);
+    s.fraxmax_d = edge(to.centre_x, to.width / 2);
+    s.fraymin_d = edge(to.centre_y, -to.height / 2);
+    s.fraymax_d = edge(to.centre_y, to.height / 2);
+    d.destination = to;
+    d.have_destination = true;
+    return true;
+}
+
+}  // namespace
+
+DeepView deep_file_destination() {
+    const DeepState& d = deep();
+    return d.have_destination ? d.destination : destination_of_edges();
+}
+
 bool deep_file_finish() {
     DeepState& d = deep();
     const ProgramState& s = state();
-    if (!d.file_x && !d.file_y && !d.file_width) return true;
+    if (!d.file_x && !d.file_y && !d.file_width && !d.file_height) return finish_destination();
     DeepView view = deep_view_of_state();
     if (d.file_x) view.centre_x = d.file_centre_x;
     if (d.file_y) view.centre_y = d.file_centre_y;
@@ -142,25 +222,52 @@ bool deep_file_finish() {
         view.width = d.file_view_width;
         view.height = s.scr_width > 0 ? d.file_view_width * s.scr_height / s.scr_width : d.file_view_width;
     }
+    if (d.file_height) view.height = d.file_view_height;
     if (deep_pixel_spacing(view, s.scr_width, s.scr_height) < DEEPEST_SPACING) {
         con_printf("The view is too deep: its pixels would lie closer than %g apart.\n", DEEPEST_SPACING);
         return false;
     }
     set_deep_view(view, false);
-    return true;
+    return finish_destination();
 }
 
-std::string deep_view_text(const DeepView& view) {
-    // Digits enough to place the centre to a hundredth of a pixel of a wide picture.
-    const double spacing = std::fabs(view.width) / 4096;
-    const double size = std::fmax(centre_size(view), 1e-300);
+std::string deep_coordinate(const BigReal& value, const DeepView& view, int scr_width, size_t longest) {
+    const double spacing = std::fabs(view.width) / (scr_width > 0 ? scr_width : 1);
+    const double size = std::fmax(std::fabs(value.to_double()), spacing);
     int digits = static_cast<int>(std::ceil(std::log10(size / spacing))) + 3;
     if (digits < 17) digits = 17;
-    const double magnification = std::fabs(view.width) > 0 ? 4.0 / std::fabs(view.width) : 0;
-    char text[64];
-    std::snprintf(text, sizeof text, " width %.3g (magnification 1e%d)", view.width,
-                  magnification > 0 ? static_cast<int>(std::floor(std::log10(magnification))) : 0);
-    return "centre " + view.centre_x.decimal(digits) + ", " + view.centre_y.decimal(digits) + text;
+    std::string text = value.decimal(digits);
+    // Fewer digits where the line has no room for them all.
+    while (text.size() > longest && digits > 17) text = value.decimal(--digits);
+    return text;
+}
+
+std::string deep_width_text(const DeepView& view) {
+    const double magnification = std::fabs(view.width) > 0 ? 4.0 / std::fabs(view.width) : 1.0;
+    char text[80];
+    std::snprintf(text, sizeof text, "width %.3g (magnification 10^%d)", view.width,
+                  static_cast<int>(std::floor(std::log10(magnification))));
+    return text;
+}
+
+std::optional<DeepView> deep_view_to_follow() {
+    if (!deep_precision_asked()) return std::nullopt;
+    return deep_view_of_state();
+}
+
+void deep_view_moved(const DeepView& from, double x0, double y0, double x1, double y1, double plane_width,
+                     double plane_height) {
+    DeepView to = from;
+    const double sx = from.width / plane_width, sy = from.height / plane_height;
+    to.width = (x1 - x0) * sx;
+    to.height = (y1 - y0) * sy;
+    const ProgramState& s = state();
+    const long bits = deep_bits(centre_size(from), deep_pixel_spacing(to, s.scr_width, s.scr_height));
+    to.centre_x.add(((x0 + x1) / 2 - plane_width / 2) * sx, bits);
+    to.centre_y.add((plane_height / 2 - (y0 + y1) / 2) * sy, bits);
+    // Past the deepest the deep path draws, the window stays as it was.
+    if (deep_pixel_spacing(to, s.scr_width, s.scr_height) < DEEPEST_SPACING) to = from;
+    set_deep_view(to, true);
 }
 
 void deep_view_reset() {

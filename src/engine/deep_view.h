@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "engine/big_real.h"
@@ -49,19 +50,40 @@ void set_deep_view(const DeepView& view, bool keep_edges);
 // Forgets the deep view: the double window alone holds.
 void clear_deep_view();
 
+// The view the window is about to move from, when deep precision is asked for (the
+// explorer's moves follow it in high precision); nothing otherwise.
+std::optional<DeepView> deep_view_to_follow();
+// The window has just moved (by the double path's own arithmetic) to the part of the old
+// view `from` between pixel columns x0 … x1 and rows y0 … y1 of a plane_width ×
+// plane_height picture: the deep view moves the same way, in high precision.
+void deep_view_moved(const DeepView& from, double x0, double y0, double x1, double y1, double plane_width,
+                     double plane_height);
+
 // The parameter file's window commands, gathered while it is read.
 void deep_file_begin();
 void deep_file_centre_x(const BigReal& x);
 void deep_file_centre_y(const BigReal& y);
 void deep_file_width(double width);
+void deep_file_height(double height);
+// A zoom run's destination: `centre x destination`, `centre y destination`, `view width
+// destination`.
+void deep_file_destination_x(const BigReal& x);
+void deep_file_destination_y(const BigReal& y);
+void deep_file_destination_width(double width);
 // After the file is read: when it gave a centre or a width, the window they make
 // (what it did not give taken from its edges), height width × height / width of the
-// picture. False when the view is deeper than the deep path draws (the message printed).
+// picture; a destination likewise sets the destination edges. False when a view is
+// deeper than the deep path draws (the message printed).
 bool deep_file_finish();
+// The zoom destination in high precision: the file's deep destination, or its
+// destination edges.
+DeepView deep_file_destination();
 
-// The view's centre and width for a person: "centre -1.7497591451303…, 0.0000…
-// width 5e-30 (magnification 1e30)".
-std::string deep_view_text(const DeepView& view);
+// A coordinate of the view's centre in as many digits as place it to a thousandth of a
+// pixel, in at most `longest` characters: "-7.4364388703715837115190668371094774e-01".
+std::string deep_coordinate(const BigReal& value, const DeepView& view, int scr_width, size_t longest = 68);
+// "width 1e-30 (magnification 10^30)": the magnification as a power of ten, 4 / width.
+std::string deep_width_text(const DeepView& view);
 
 // Nothing asked for and no deep view: as at program start (tests call it).
 void deep_view_reset();

@@ -17,12 +17,17 @@ bool cpu_has_avx2() {
 
 // The reference: escape_steps point by point, exactly as the renderers ran it inline.
 void escape_points_scalar(const EscapePoints& points, const EscapeParams& p, int32_t* steps,
-                          unsigned char* colours) {
+                          unsigned char* colours, const EscapeOrbits* orbits) {
     for (size_t k = 0; k < points.count; ++k) {
         double re, im;
         points.at(k, re, im);
-        int32_t n = p.julia ? escape_steps(re, im, p.julia_re, p.julia_im, p.limit, p.event_horizon)
-                            : escape_steps(re, im, re, im, p.limit, p.event_horizon);
+        double zr = orbits ? orbits->re[k] : re, zi = orbits ? orbits->im[k] : im;
+        const double ar = p.julia ? p.julia_re : re, ai = p.julia ? p.julia_im : im;
+        int32_t n = escape_orbit(zr, zi, ar, ai, p.limit, p.event_horizon);
+        if (orbits) {
+            orbits->re[k] = zr;
+            orbits->im[k] = zi;
+        }
         if (steps)
             steps[k] = n;
         else
@@ -31,12 +36,12 @@ void escape_points_scalar(const EscapePoints& points, const EscapeParams& p, int
 }
 
 void escape_points(const EscapePoints& points, const EscapeParams& params, int32_t* steps,
-                   unsigned char* colours, KernelPath path) {
+                   unsigned char* colours, KernelPath path, const EscapeOrbits* orbits = nullptr) {
     if (!kernel_path_available(path)) path = best_kernel_path();
     switch (path) {
-        case KernelPath::scalar: escape_points_scalar(points, params, steps, colours); break;
-        case KernelPath::portable: escape_points_portable(points, params, steps, colours); break;
-        case KernelPath::avx2: escape_points_avx2(points, params, steps, colours); break;
+        case KernelPath::scalar: escape_points_scalar(points, params, steps, colours, orbits); break;
+        case KernelPath::portable: escape_points_portable(points, params, steps, colours, orbits); break;
+        case KernelPath::avx2: escape_points_avx2(points, params, steps, colours, orbits); break;
     }
 }
 
@@ -60,6 +65,11 @@ const char* kernel_path_name(KernelPath path) {
 void escape_steps_points(const EscapePoints& points, const EscapeParams& params, int32_t* steps,
                          KernelPath path) {
     escape_points(points, params, steps, nullptr, path);
+}
+
+void escape_steps_orbits(const EscapePoints& points, const EscapeOrbits& orbits, const EscapeParams& params,
+                         int32_t* steps, KernelPath path) {
+    escape_points(points, params, steps, nullptr, path, &orbits);
 }
 
 void escape_colours_points(const EscapePoints& points, const EscapeParams& params, unsigned char* colours,

@@ -54,6 +54,22 @@ const char* kernel_path_name(KernelPath path);
 void escape_steps_points(const EscapePoints& points, const EscapeParams& params, int32_t* steps,
                          KernelPath path = best_kernel_path());
 
+// Orbits carried on from an earlier call: point k starts from z = (re[k], im[k])
+// instead of from its own coordinates, which stay what each step adds (for the
+// Mandelbrot set). On return a point that reached the limit holds z where the limit
+// stopped it; the others' z is left as it was. With the steps these calls add to a
+// count already taken, a pass that goes on from the last one reaches exactly the
+// counts of a fresh start at the higher limit.
+struct EscapeOrbits {
+    double* re = nullptr;
+    double* im = nullptr;
+};
+
+// escape_steps_points going on from carried orbits: steps counts the steps of this
+// call only (`limit` for points that did not leave within them).
+void escape_steps_orbits(const EscapePoints& points, const EscapeOrbits& orbits, const EscapeParams& params,
+                         int32_t* steps, KernelPath path = best_kernel_path());
+
 // Colour indices as escape_colour maps them, one byte per point (the byte the disk
 // renderer stores and the screen renderer writes).
 void escape_colours_points(const EscapePoints& points, const EscapeParams& params, unsigned char* colours,

@@ -26,8 +26,8 @@ namespace {
 }  // namespace
 
 void escape_points_avx2(const EscapePoints& points, const EscapeParams& params, int32_t* steps,
-                        unsigned char* colours) {
-    escape_points_lanes(points, params, steps, colours);
+                        unsigned char* colours, const EscapeOrbits* orbits) {
+    escape_points_lanes(points, params, steps, colours, orbits);
 }
 
 #if defined(__clang__)

@@ -16,6 +16,6 @@ namespace {
 }  // namespace
 
 void escape_points_portable(const EscapePoints& points, const EscapeParams& params, int32_t* steps,
-                            unsigned char* colours) {
-    escape_points_lanes(points, params, steps, colours);
+                            unsigned char* colours, const EscapeOrbits* orbits) {
+    escape_points_lanes(points, params, steps, colours, orbits);
 }

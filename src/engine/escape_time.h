@@ -6,11 +6,12 @@
 
 #include <cstdint>
 
-// Completed steps before z left the threshold, or `limit` when it never did.
-// z starts at (zr, zi) and each step adds (ar, ai): the Mandelbrot set passes the
-// pixel's own c for both; a Julia set passes the pixel as z and its constant as a.
-inline int32_t escape_steps(double zr, double zi, double ar, double ai, int32_t limit,
-                            double event_horizon) {
+// Completed steps before z left the threshold, or `limit` when it never did; then z
+// is left where the limit stopped it, so that a later call with a higher limit can go
+// on from there (the steps are deterministic: going on gives the very count a fresh
+// start would). Each step adds (ar, ai): the Mandelbrot set's own c, or a Julia
+// set's constant.
+inline int32_t escape_orbit(double& zr, double& zi, double ar, double ai, int32_t limit, double event_horizon) {
     double x0 = zr, y0 = zi;
     for (int32_t n = 0; n < limit; ++n) {
         double x1 = (x0 * x0 - y0 * y0) + ar;
@@ -20,7 +21,17 @@ inline int32_t escape_steps(double zr, double zi, double ar, double ai, int32_t 
         x0 = x1;
         y0 = y1;
     }
+    zr = x0;
+    zi = y0;
     return limit;
+}
+
+// escape_orbit from z = (zr, zi), z itself left alone. The Mandelbrot set passes the
+// pixel's own c for both z and a; a Julia set passes the pixel as z and its constant
+// as a.
+inline int32_t escape_steps(double zr, double zi, double ar, double ai, int32_t limit,
+                            double event_horizon) {
+    return escape_orbit(zr, zi, ar, ai, limit, event_horizon);
 }
 
 // Colour index of an iteration result: 0 for the set itself and for points that leave

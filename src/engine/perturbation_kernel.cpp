@@ -12,7 +12,7 @@ int32_t perturbation_steps(double dcr, double dci, const DeepParams& p) {
     int32_t k = 1;
     double dr = dcr, di = dci;
     double wr = zr[1] + dr, wi = zi[1] + di;
-    double ar = zr[1] + wr, ai = zi[1] + wi;  // 2·Z + δ
+    double ar = (zr[1] + zr[1]) + dr, ai = (zi[1] + zi[1]) + di;  // 2·Z + δ
     for (int32_t n = 0; n < p.limit; ++n) {
         if (k >= last) {
             // The reference ends here: on from its start, z itself the difference.
@@ -28,8 +28,8 @@ int32_t perturbation_steps(double dcr, double dci, const DeepParams& p) {
         ++k;
         wr = zr[k] + nr;
         wi = zi[k] + ni;
-        ar = zr[k] + wr;
-        ai = zi[k] + wi;
+        ar = (zr[k] + zr[k]) + nr;
+        ai = (zi[k] + zi[k]) + ni;
         dr = nr;
         di = ni;
         const double m = wr * wr + wi * wi;

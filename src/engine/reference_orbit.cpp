@@ -57,6 +57,11 @@ std::shared_ptr<const ReferenceOrbit> compute(const BigReal& cx, const BigReal& 
         }
     }
     for (mpfr_ptr v : {cr, ci, zr, zi, zr2, zi2, t}) mpfr_clear(v);
+    orbit->pairs.reserve(orbit->re.size() * 2);
+    for (size_t k = 0; k < orbit->re.size(); ++k) {
+        orbit->pairs.push_back(orbit->re[k]);
+        orbit->pairs.push_back(orbit->im[k]);
+    }
     orbit->seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     ++g_computed;
     return orbit;

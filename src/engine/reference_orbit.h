@@ -13,6 +13,8 @@ struct ReferenceOrbit {
     // Z_0 … Z_last; the orbit ends where |Z|² first exceeds the threshold (that Z is
     // kept) or at Z_{limit + 1}, the last any pixel of that limit needs.
     std::vector<double> re, im;
+    // The same values as pairs (re, im) one after another: the lanes load each Z_k whole.
+    std::vector<double> pairs;
     int32_t last = 0;
     bool escaped = false;
     long bits = 0;

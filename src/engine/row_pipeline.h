@@ -20,8 +20,10 @@ public:
     // state.
     using ComputeRows = std::function<void(int first_row, int rows, unsigned char* out)>;
 
-    // `rows` rows of `row_bytes` bytes; the work starts at once.
-    RowPipeline(int rows, int row_bytes, ComputeRows compute);
+    // `rows` rows of `row_bytes` bytes; the work starts at once. Bands are sized from
+    // the row's bytes, or `band_rows` rows each when it is given (for rows that stand
+    // for work of their own size, such as the screen renderer's runs of pixels).
+    RowPipeline(int rows, int row_bytes, ComputeRows compute, int band_rows = 0);
     // Stops the workers; returns once none of them touches a row any more.
     ~RowPipeline();
     RowPipeline(const RowPipeline&) = delete;

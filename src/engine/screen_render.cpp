@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <optional>
 #include <vector>
 
 #include "display/display_ops.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
+#include "engine/carried_orbits.h"
+#include "engine/deep_render.h"
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/plane_mapping.h"
+#include "engine/render_threads.h"
 #include "engine/row_pipeline.h"
 #include "platform/keyboard.h"
 #include "platform/vga_dac.h"
@@ -30,11 +34,94 @@ struct PassCounts {
     unsigned long successes = 0;
 };
 
-// One pass at limit L over the pixels still at colour 0; false when a key stopped it.
-// The pixels a pass computes are known when it starts (it only changes pixels it
-// computes), so the workers can run rows ahead while this thread writes the finished
-// rows to the screen in order and polls the keyboard after each, as a single thread would.
-bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& counts) {
+// Jobs of about this many pending pixels go to one worker at a time; passes with less
+// work than a wake-up of the workers costs run on this thread.
+constexpr int SMALLEST_JOB = 1024;
+constexpr int LARGEST_JOB = 16384;
+constexpr int JOBS_PER_THREAD = 4;
+constexpr double WORK_FOR_WORKERS = 262144;  // pending pixels times the steps they may take
+
+// Runs of whole rows holding about `job` pending pixels each: the first row of each,
+// and the end.
+std::vector<int> cut_jobs(const CarriedOrbits& orbits, long pending, int32_t more_steps) {
+    const int threads = render_threads();
+    const long job = std::clamp<long>(pending / (JOBS_PER_THREAD * threads), SMALLEST_JOB, LARGEST_JOB);
+    std::vector<int> first{0};
+    if (threads > 1 && static_cast<double>(pending) * more_steps >= WORK_FOR_WORKERS) {
+        long held = 0;
+        for (int r = 0; r < orbits.rows(); ++r) {
+            if (held >= job) {
+                first.push_back(r);
+                held = 0;
+            }
+            held += orbits.pending(r);
+        }
+    }
+    first.push_back(orbits.rows());
+    return first;
+}
+
+// One pass at limit L over the pixels still at colour 0, each going on from the orbit
+// the last pass left; false when a key stopped it. The workers run jobs of rows ahead
+// while this thread draws the finished rows in order and polls the keyboard after each
+// row, as a single thread would.
+bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t carried, int first_row, PassCounts& counts) {
+    ProgramState& s = state();
+    long pending = 0;
+    for (int r = 0; r < orbits.rows(); ++r) pending += orbits.pending(r);
+    const std::vector<int> jobs = cut_jobs(orbits, pending, limit - carried);
+    const int job_count = static_cast<int>(jobs.size()) - 1;
+    // The workers see only the store and the job list, never the program state.
+    auto run_jobs = [&orbits, &jobs, limit](int first, int count, unsigned char*) {
+        for (int j = first; j < first + count; ++j) orbits.run_rows(jobs[static_cast<size_t>(j)], jobs[static_cast<size_t>(j) + 1], limit);
+    };
+    std::optional<RowPipeline> pipeline;
+    if (job_count > 1) pipeline.emplace(job_count, 0, run_jobs, 1);
+
+    int job = -1;
+    for (int r = 0; r < orbits.rows(); ++r) {
+        if (r == jobs[static_cast<size_t>(job) + 1]) {
+            ++job;
+            if (pipeline)
+                pipeline->row(job);
+            else
+                run_jobs(job, 1, nullptr);
+        }
+        const int y = first_row + r;
+        const PassRow& row = orbits.result(r);
+        counts.tried += static_cast<unsigned long>(row.tried);
+        counts.successes += static_cast<unsigned long>(row.successes);
+        // The pixels that stayed at colour 0 are left as they are: writing 0 over 0.
+        const CarriedOrbits::Coloured coloured = orbits.coloured(r);
+        display_put_pixels(y, coloured.x, coloured.colour, coloured.count);
+        // Kept on purpose: as in the original, every pixel computed leaves its point in
+        // cx/cy (the Julia constant's fields) and its place in scr_x/scr_y, so after an
+        // explorer render cx/cy hold the last computed pixel's point; a snapshot ("s")
+        // writes them as its "cx:" and "cy:" lines. A row leaves those of its last one.
+        if (row.last_x >= 0) {
+            s.cx = orbits.column_re(row.last_x);
+            s.cy = orbits.row_im(r);
+            s.scr_x = static_cast<int16_t>(row.last_x);
+            s.scr_y = static_cast<int16_t>(y);
+        }
+        if (kb_hit()) {
+            while (kb_hit()) kb_getch();
+            return false;
+        }
+    }
+    orbits.end_pass(limit);
+    return true;
+}
+
+// One pass of a deep view at limit L over the pixels still at colour 0, found on the
+// screen; false when a key stopped it. Its pixels go by their differences from the
+// view's centre, against the reference orbit that all passes of the render share, and
+// each pass starts them again (their orbits are not carried). The workers run rows
+// ahead while this thread writes the finished rows to the screen in order and polls the
+// keyboard after each, as a single thread would.
+bool run_deep_pass(int32_t limit, int width, int height, int first_row, const DeepFrame& deep_frame,
+                   PassCounts& counts) {
+    const std::optional<DeepFrame> deep = deep_frame;
     ProgramState& s = state();
     const int rows = height - first_row;
     if (rows <= 0 || width <= 0) return true;
@@ -47,13 +134,20 @@ bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& c
     std::vector<double> re(static_cast<size_t>(width)), im(static_cast<size_t>(rows));
     for (int x = 0; x < width; ++x) re[static_cast<size_t>(x)] = plane.re(x);
     for (int y = first_row; y < height; ++y) im[static_cast<size_t>(y - first_row)] = plane.im(y);
+    std::vector<double> dre, dim;
+    if (deep) {
+        for (int x = 0; x < width; ++x) dre.push_back(deep->offset_x(x));
+        for (int y = first_row; y < height; ++y) dim.push_back(deep->offset_y(y));
+    }
+    const std::vector<double>& point_x = deep ? dre : re;
+    const std::vector<double>& point_y = deep ? dim : im;
     EscapeParams params;
     params.limit = limit;
     params.event_horizon = s.event_horizon;
     params.last_color = s.last_color;
 
     // Workers see only these copies, never the program state.
-    auto compute = [&todo, &re, &im, params, width](int first, int count, unsigned char* out) {
+    auto compute = [&todo, &point_x, &point_y, &deep, params, width](int first, int count, unsigned char* out) {
         std::vector<double> point_re, point_im;
         std::vector<unsigned char> colours;
         for (int r = first; r < first + count; ++r) {
@@ -62,15 +156,18 @@ bool run_pass(int32_t limit, int width, int height, int first_row, PassCounts& c
             point_im.clear();
             for (int x = 0; x < width; ++x)
                 if (wanted[x]) {
-                    point_re.push_back(re[static_cast<size_t>(x)]);
-                    point_im.push_back(im[static_cast<size_t>(r)]);
+                    point_re.push_back(point_x[static_cast<size_t>(x)]);
+                    point_im.push_back(point_y[static_cast<size_t>(r)]);
                 }
             colours.resize(point_re.size());
             EscapePoints points;
             points.re = point_re.data();
             points.im = point_im.data();
             points.count = point_re.size();
-            if (points.count) escape_colours_points(points, params, colours.data());
+            if (points.count && deep)
+                deep->colours(points, params.limit, colours.data());
+            else if (points.count)
+                escape_colours_points(points, params, colours.data());
             unsigned char* row = out + static_cast<size_t>(r - first) * width;
             size_t next = 0;
             for (int x = 0; x < width; ++x) row[x] = wanted[x] ? colours[next++] : 0;
@@ -153,14 +250,30 @@ void render_scene() {
     FILE* log = std::fopen(RENDER_LOG, "a");
     if (log) std::fprintf(log, "%dx%d render, total max iterations: %d\n\n", width, height, s.iterations);
 
+    // One reference orbit for every pass, long enough for the highest limit a pass can have.
+    const std::optional<DeepFrame> deep =
+        deep_frame_of_state(width, screen_mapping(s).height, std::min(end_limit - 1, HIGHEST_LIMIT));
+    // The pixels still at colour 0 and their orbits, for the span of this render (a
+    // deep view finds them on the screen instead).
+    const PlaneMapping plane = screen_mapping(s);
+    const int columns = deep ? 0 : std::max(width, 0), rows = deep ? 0 : std::max(height - first_row, 0);
+    std::vector<double> re(static_cast<size_t>(columns)), im(static_cast<size_t>(rows));
+    for (int x = 0; x < columns; ++x) re[static_cast<size_t>(x)] = plane.re(x);
+    for (int r = 0; r < rows; ++r) im[static_cast<size_t>(r)] = plane.im(first_row + r);
+    CarriedOrbits orbits(std::move(re), std::move(im), s.event_horizon, s.last_color);
+
     float best = 0.0f;
+    int32_t carried = 0;
     for (int pass = 1; limit > 0 && limit < end_limit; ++pass) {
         if (log) {
             std::fprintf(log, "Pass %2d, %4d max iterations: ", pass, limit);
             std::fflush(log);
         }
         PassCounts counts;
-        if (!run_pass(limit, width, height, first_row, counts)) break;
+        const bool finished = deep ? run_deep_pass(limit, width, height, first_row, *deep, counts)
+                                   : run_pass(orbits, limit, carried, first_row, counts);
+        if (!finished) break;
+        carried = limit;
         const float ratio = counts.tried ? static_cast<float>(counts.successes) / static_cast<float>(counts.tried) : 0.0f;
         if (note_pass_result(pass, limit, ratio, best) && log) std::fprintf(log, " **Best** ");
         if (log)

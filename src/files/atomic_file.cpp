@@ -1,12 +1,15 @@
 #include "files/atomic_file.h"
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/process.h"
@@ -176,7 +179,7 @@ bool write_all(int fd, const char* data, size_t size, off_t at) {
 
 // Copies the finished scratch data over the target. Space and the file-size limit are
 // checked first, so that a full disk leaves the old contents whole.
-bool copy_over(int scratch, int target) {
+bool copy_scratch(int scratch, int target) {
     struct stat info {};
     if (fstat(scratch, &info) != 0) return false;
     const off_t size = info.st_size;
@@ -201,6 +204,19 @@ bool copy_over(int scratch, int target) {
         at += got;
     }
     return ftruncate(target, size) == 0 && fsync(target) == 0;
+}
+
+// The copy is the one moment the old file is neither old nor new: signals to this
+// thread wait until it is done, so that one ending the program finds the file whole.
+bool copy_over(int scratch, int target) {
+    sigset_t all, before;
+    sigfillset(&all);
+    pthread_sigmask(SIG_BLOCK, &all, &before);
+    const bool copied = copy_scratch(scratch, target);
+    const int error = errno;
+    pthread_sigmask(SIG_SETMASK, &before, nullptr);
+    errno = error;
+    return copied;
 }
 
 }  // namespace
@@ -296,6 +312,19 @@ std::string write_failure_reason(int error) {
         case EISDIR: return "It is a folder.";
         case ENXIO: return "It is a named pipe that no program reads.";
         case ENODEV: return "It is not a file that can be written.";
-        default: return std::string(std::strerror(error)) + ".";
+        default: return "You may be out of disk space.";
+    }
+}
+
+void report_write_cause(const char* name, int error) {
+    switch (error) {
+        case 0:
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+        case EISDIR:
+        case ENXIO:
+        case ENODEV: return;
+        default: std::fprintf(stderr, "kelmora: %s: %s.\n", name, std::strerror(error));
     }
 }

@@ -44,6 +44,11 @@ bool atomic_commit(FILE* file);
 void atomic_discard(FILE* file);
 
 // The end of "Couldn't create NAME!  …" or "Couldn't write NAME!  …" for a failure
-// with `error` (an errno value): the old advice about disk space where the disk or a
-// size limit is the cause (or the cause is not known), else the cause itself.
+// with `error` (an errno value). Standard output keeps the old advice about disk space
+// for every failure a plain file can have, since scripts read that line; only targets
+// refused before rendering (a folder, a pipe without a reader, a device) are named there.
 std::string write_failure_reason(int error);
+
+// Says the real cause of a failure on standard error ("kelmora: NAME: Permission
+// denied."), where the disk-space advice on standard output would mislead.
+void report_write_cause(const char* name, int error);

@@ -24,7 +24,8 @@ enum class Command {
     mode, cx, cy, file, width, height, frames, fraxmin, fraymin, fraxmax, fraymax,
     fraxmin_d, fraymin_d, fraxmax_d, fraymax_d, event_horizon, event_horizon_d, iterations,
     cxinc, cyinc, palette, direction, palette_ttl, password, description, loadpic, speed,
-    svga_mode, stop, zoom_steps, centre_x, centre_y, view_width, precision,
+    svga_mode, stop, zoom_steps, centre_x, centre_y, view_width, view_height, precision,
+    centre_x_d, centre_y_d, view_width_d,
 };
 
 struct CommandName {
@@ -65,8 +66,13 @@ constexpr CommandName COMMANDS[] = {
     // The window of a deep view, in as many digits as a line holds.
     {"centre x", Command::centre_x}, {"center x", Command::centre_x},
     {"centre y", Command::centre_y}, {"center y", Command::centre_y},
-    {"view width", Command::view_width},
+    {"view width", Command::view_width}, {"view height", Command::view_height},
     {"precision", Command::precision},
+    {"centre x destination", Command::centre_x_d}, {"center x destination", Command::centre_x_d},
+    {"centre_x_d", Command::centre_x_d}, {"center_x_d", Command::centre_x_d},
+    {"centre y destination", Command::centre_y_d}, {"center y destination", Command::centre_y_d},
+    {"centre_y_d", Command::centre_y_d}, {"center_y_d", Command::centre_y_d},
+    {"view width destination", Command::view_width_d}, {"view_width_d", Command::view_width_d},
     {"zoom steps", Command::zoom_steps},
 };
 
@@ -224,6 +230,10 @@ struct Reader {
             case Command::centre_x:
             case Command::centre_y:
             case Command::view_width:
+            case Command::view_height:
+            case Command::centre_x_d:
+            case Command::centre_y_d:
+            case Command::view_width_d:
             case Command::precision: deep_command(*known, command, argument); break;
             case Command::zoom_steps: {
                 for (const ZoomStepsName& rule : ZOOM_STEPS) {
@@ -265,10 +275,19 @@ struct Reader {
             deep_file_centre_x(value);
         } else if (known == Command::centre_y) {
             deep_file_centre_y(value);
+        } else if (known == Command::centre_x_d) {
+            deep_file_destination_x(value);
+        } else if (known == Command::centre_y_d) {
+            deep_file_destination_y(value);
         } else {
-            const double width = value.to_double();
-            if (!(width > 0.0) || !std::isfinite(width)) return unknown_argument(command, argument);
-            deep_file_width(width);
+            const double extent = value.to_double();
+            if (!(extent > 0.0) || !std::isfinite(extent)) return unknown_argument(command, argument);
+            if (known == Command::view_width)
+                deep_file_width(extent);
+            else if (known == Command::view_height)
+                deep_file_height(extent);
+            else
+                deep_file_destination_width(extent);
         }
     }
 
@@ -376,7 +395,7 @@ int16_t process_parms() {
     if (!deep_file_finish()) reader.faulty = true;
     if (is_run_render(s.render_mode)) reader.check_run();
     reader.check_resolution();
-    if (s.render_mode >= 1 && s.render_mode <= 3) reader.check_disk_size();
+    if (is_disk_render(s.render_mode)) reader.check_disk_size();
     reader.check_picture();
     return reader.faulty ? 0 : 1;
 }

@@ -23,5 +23,6 @@ void pcx_write_failed() {
         error = 0;
     discard_picture();
     con_printf("Couldn't write %s!  %s\n", s.filename, write_failure_reason(error).c_str());
+    report_write_cause(s.filename, error);
     abort_render();
 }

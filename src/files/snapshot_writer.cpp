@@ -5,10 +5,25 @@
 #include "display/display_ops.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
+#include "engine/deep_view.h"
 #include "files/atomic_file.h"
 #include "platform/vga_dac.h"
 
 namespace {
+
+// With deep precision asked for, the file asks for it too; a deep view adds its centre
+// and extents in every digit that places it, which take the place of the edges above.
+void write_deep_view(FILE* file) {
+    const ProgramState& s = state();
+    if (!deep_precision_asked()) return;
+    std::fprintf(file, "precision: deep\n");
+    const DeepView* view = current_deep_view();
+    if (!view || !deep_view_is_deep(*view, s.scr_width, s.scr_height)) return;
+    std::fprintf(file, "centre x: %s\n", deep_coordinate(view->centre_x, *view, s.scr_width).c_str());
+    std::fprintf(file, "centre y: %s\n", deep_coordinate(view->centre_y, *view, s.scr_width).c_str());
+    std::fprintf(file, "view width: %.17g\n", view->width);
+    std::fprintf(file, "view height: %.17g\n", view->height);
+}
 
 bool write_parameters() {
     const ProgramState& s = state();
@@ -33,6 +48,7 @@ bool write_parameters() {
     std::fprintf(file, "x2: %.20f\n", s.fraxmax);
     std::fprintf(file, "y2: %.20f\n", s.fraymax);
     std::fprintf(file, "direction: %s\n", s.direction == 0 ? "in" : "out");
+    write_deep_view(file);
     if (std::ferror(file)) {
         atomic_discard(file);
         return false;

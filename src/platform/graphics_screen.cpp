@@ -29,6 +29,7 @@ struct Screen {
 
     bool present_requested = true;
     DacColour shown_dac[256] = {};
+    uint64_t shown_dac_writes = ~uint64_t{0};  // dac_writes() when shown_dac was taken
     ScreenMode shown_mode;
     double last_present_ms = -1e9;
     long presents = 0;
@@ -45,6 +46,9 @@ double real_ms() {
 }
 
 bool dac_changed() {
+    // Polled as often as the program looks at its keyboard (a render: every row).
+    if (dac_writes() == g_screen.shown_dac_writes) return false;
+    g_screen.shown_dac_writes = dac_writes();
     bool changed = false;
     for (int n = 0; n < 256; ++n) {
         DacColour c = dac_register(n);

@@ -85,6 +85,10 @@ void x_put_pix(int x, int y, unsigned page, int colour) {
     vmem_write(address(x, y, page), static_cast<uint8_t>(colour));
 }
 
+void x_put_pix_row(int y, unsigned page, const uint16_t* xs, const int32_t* colours, int count) {
+    vmem_write_scattered(address(0, y, page), xs, colours, count);
+}
+
 int x_get_pix(int x, int y, unsigned page) { return vmem_read(address(x, y, page)); }
 
 void x_line(int x1, int y1, int x2, int y2, int colour, unsigned page) {

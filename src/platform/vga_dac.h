@@ -20,6 +20,9 @@ struct DacColour {
 DacColour dac_register(int index);
 void dac_set_register(int index, DacColour colour);
 void dac_reset();
+// Register writes so far: unchanged while no register is written, so that a presenter
+// polled often looks at the 256 registers only after a write.
+uint64_t dac_writes();
 
 // 6-bit DAC component to 8 bits, as the display shows it.
 uint8_t dac_expand(uint8_t six_bit);

@@ -25,6 +25,16 @@ void vmem_write(int64_t address, uint8_t value) {
     g_dirty = true;
 }
 
+void vmem_write_scattered(int64_t base, const uint16_t* offsets, const int32_t* values, int count) {
+    if (count <= 0) return;
+    uint8_t* bytes = memory().data();
+    for (int k = 0; k < count; ++k) {
+        const int64_t address = base + offsets[k];
+        if (inside(address)) bytes[address] = static_cast<uint8_t>(values[k]);
+    }
+    g_dirty = true;
+}
+
 void vmem_fill(int64_t address, int64_t count, uint8_t value) {
     int64_t first = address < 0 ? 0 : address;
     int64_t end = address + count;

@@ -2,6 +2,7 @@
 
 #include "display/display_ops.h"
 #include "display/vbe.h"
+#include "engine/deep_view.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "files/snapshot_writer.h"
@@ -40,6 +41,19 @@ void draw_box_diagonals(int colour) {
     const ProgramState& s = state();
     display_line(s.box_x, s.box_y, s.box_x + s.box_width, s.box_y + s.box_height, colour);
     display_line(s.box_x, s.box_y + s.box_height, s.box_x + s.box_width, s.box_y, colour);
+}
+
+// A deep view's coordinates: its centre in all the digits that place it, one line each,
+// and its width; false for a view that doubles hold, whose line stays as it always was.
+bool show_deep_coordinates() {
+    const ProgramState& s = state();
+    const DeepView* view = deep_precision_asked() ? current_deep_view() : nullptr;
+    if (!view || !deep_view_is_deep(*view, s.scr_width, s.scr_height)) return false;
+    display_fill_rect(0, 0, s.scr_width, 2 * COORDINATE_ROWS, 0);
+    display_print(0, 0, TEXT_COLOUR, "x %s", deep_coordinate(view->centre_x, *view, s.scr_width).c_str());
+    display_print(0, COORDINATE_ROWS, TEXT_COLOUR, "y %s %s", deep_coordinate(view->centre_y, *view, s.scr_width).c_str(),
+                  deep_width_text(*view).c_str());
+    return true;
 }
 
 void snapshot() {
@@ -93,6 +107,7 @@ void run_command(char key) {
             break;
         case 'c':
             if (!mode_x() || s.load_pic != 0) break;
+            if (show_deep_coordinates()) break;
             display_fill_rect(0, 0, s.scr_width, COORDINATE_ROWS, 0);
             display_print(0, 0, TEXT_COLOUR, "(%.10f, %.10f)-(%.10f, %.10f) %.0f%%", s.fraxmin, s.fraymin, s.fraxmax,
                           s.fraymax, static_cast<double>(s.magnification));

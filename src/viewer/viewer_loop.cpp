@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "display/display_ops.h"
+#include "engine/deep_view.h"
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "engine/view_geometry.h"
@@ -36,8 +37,22 @@ void walk_outline(Visit visit) {
     for (int n = 0; n <= h; ++n) visit(3, n, x0 + w, y0 + n);
 }
 
+// A deep view's lines: its edges as doubles would all read alike.
+const DeepView* shown_deep_view() {
+    const ProgramState& s = state();
+    const DeepView* view = deep_precision_asked() ? current_deep_view() : nullptr;
+    return view && deep_view_is_deep(*view, s.scr_width, s.scr_height) ? view : nullptr;
+}
+
 void print_mouse_line() {
     const ProgramState& s = state();
+    if (const DeepView* view = shown_deep_view()) {
+        const double sx = view->width / s.scr_width, sy = view->height / s.scr_height;
+        display_print(0, MOUSE_LINE_ROW, TEXT_COLOUR, "Mouse: %.3g wide, (%+.3g, %+.3g) off centre",
+                      s.box_width * sx, (s.mx + s.box_width / 2.0 - s.scr_width / 2.0) * sx,
+                      (s.scr_height / 2.0 - s.my - s.box_width / 2.0) * sy);
+        return;
+    }
     display_print(0, MOUSE_LINE_ROW, TEXT_COLOUR, "Mouse: (%.6f, %.6f)-(%.6f, %.6f)", s.mfraxmin, s.mfraymin,
                   s.mfraxmax, s.mfraymax);
 }
@@ -49,7 +64,11 @@ void draw_status_area() {
         return;
     }
     display_fill_rows(0, STATUS_ROWS - 1, 0);
-    display_print(0, 0, TEXT_COLOUR, "Scene: (%.6f, %.6f)-(%.6f, %.6f)", s.fraxmin, s.fraymin, s.fraxmax, s.fraymax);
+    if (const DeepView* view = shown_deep_view())
+        display_print(0, 0, TEXT_COLOUR, "Scene: (%.10f, %.10f) %s", view->centre_x.to_double(),
+                      view->centre_y.to_double(), deep_width_text(*view).c_str());
+    else
+        display_print(0, 0, TEXT_COLOUR, "Scene: (%.6f, %.6f)-(%.6f, %.6f)", s.fraxmin, s.fraymin, s.fraxmax, s.fraymax);
     print_mouse_line();
 }
 

@@ -207,8 +207,10 @@ TEST(Batch, OutputThatCannotBeCreatedOrWrittenIsAnError) {
     write_file(dir.file("nodir.par"), disk_file("missing\\out.pcx"));
     ProgramRun run = run_kelmora({"nodir.par"}, dir.path());
     EXPECT_EQ(run.exit_code, 1);
-    EXPECT_NE(run.output.find("Couldn't create missing\\out.pcx!  No such file or directory.\n"),
+    EXPECT_NE(run.output.find("Couldn't create missing\\out.pcx!  You may be out of disk space.\n"),
               std::string::npos)
+        << run.output;
+    EXPECT_NE(run.output.find("kelmora: missing\\out.pcx: No such file or directory.\n"), std::string::npos)
         << run.output;
 
     write_file(dir.file("full.par"), disk_file("\\dev\\full", 200, 100));

@@ -73,7 +73,9 @@ TEST(OutputSafety, AFileThisUserMayNotWriteIsNeitherMissedNorReplaced) {
     EXPECT_EQ(rc, "1\n");
     std::string out = read_file(dir.file("run.txt"));
     EXPECT_NE(out.find("Warning!  g.pcx already exists!"), std::string::npos) << out;
-    EXPECT_NE(out.find("Couldn't create g.pcx!  Permission denied.\n"), std::string::npos) << out;
+    // The line scripts read keeps its words; the real cause goes to standard error.
+    EXPECT_NE(out.find("Couldn't create g.pcx!  You may be out of disk space.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("kelmora: g.pcx: Permission denied.\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("Rendering..."), std::string::npos);
     EXPECT_EQ(read_file(dir.file("g.pcx")), "root's own picture");
     struct stat after = info_of(dir.file("g.pcx"));

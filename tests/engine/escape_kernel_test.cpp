@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdint>
 #include <limits>
 #include <string>
@@ -116,6 +117,79 @@ TEST(EscapeKernel, EveryPathCountsExactlyAsTheReference) {
                 escape_steps_points(pts, p, got.data(), path);
                 EXPECT_EQ(first_difference(want, got), "")
                     << w.name << ", limit " << limit << ", " << kernel_path_name(path);
+            }
+        }
+    }
+}
+
+// A pass that goes on from the last: every point runs to a first limit, and those that
+// reach it go on from their carried z to a second. The counts added up, and the z left
+// at each limit, are bit for bit those of the reference run to that limit at once; the
+// splits put the first limit before, at and after the probe's early steps and the
+// second on and off the sub-blocks' bounds.
+TEST(EscapeKernel, CarriedOrbitsGoOnExactlyAsAFreshStart) {
+    const std::pair<int32_t, int32_t> SPLITS[] = {{1, 2},    {7, 16},   {12, 44},  {20, 52},   {31, 63},
+                                                  {32, 64},  {32, 96},  {33, 97},  {45, 301},  {100, 356}};
+    for (const Window& w : WINDOWS) {
+        const WindowGrid g = grid_of(w);
+        std::vector<double> re, im;
+        for (double y : g.im)
+            for (double x : g.re) {
+                re.push_back(x);
+                im.push_back(y);
+            }
+        for (const auto& [first, second] : SPLITS) {
+            EscapeParams p = params_of(w, second, 186);
+            std::vector<int32_t> want(re.size());
+            std::vector<double> want_zr(re.size()), want_zi(re.size());
+            for (size_t k = 0; k < re.size(); ++k) {
+                want_zr[k] = re[k];
+                want_zi[k] = im[k];
+                want[k] = escape_orbit(want_zr[k], want_zi[k], w.julia ? w.jr : re[k], w.julia ? w.ji : im[k],
+                                       second, w.horizon);
+            }
+            for (KernelPath path : {KernelPath::scalar, KernelPath::portable, KernelPath::avx2}) {
+                if (!kernel_path_available(path)) continue;
+                const std::string where = std::string(w.name) + ", " + std::to_string(first) + " then " +
+                                          std::to_string(second) + ", " + kernel_path_name(path);
+                // The first pass, from z at each point.
+                std::vector<double> zr = re, zi = im;
+                std::vector<int32_t> steps(re.size(), -7);
+                EscapePoints all;
+                all.re = re.data();
+                all.im = im.data();
+                all.count = re.size();
+                p.limit = first;
+                escape_steps_orbits(all, EscapeOrbits{zr.data(), zi.data()}, p, steps.data(), path);
+                // The second, over the points that reached the first limit.
+                std::vector<size_t> on;
+                std::vector<double> cr, ci, kr, ki;
+                for (size_t k = 0; k < re.size(); ++k) {
+                    if (steps[k] < first) continue;
+                    on.push_back(k);
+                    cr.push_back(re[k]);
+                    ci.push_back(im[k]);
+                    kr.push_back(zr[k]);
+                    ki.push_back(zi[k]);
+                }
+                std::vector<int32_t> more(on.size(), -7);
+                EscapePoints rest;
+                rest.re = cr.data();
+                rest.im = ci.data();
+                rest.count = on.size();
+                p.limit = second - first;
+                escape_steps_orbits(rest, EscapeOrbits{kr.data(), ki.data()}, p, more.data(), path);
+                std::vector<int32_t> got = steps;
+                for (size_t n = 0; n < on.size(); ++n) got[on[n]] = first + more[n];
+                EXPECT_EQ(first_difference(want, got), "") << where;
+                size_t wrong_z = 0;
+                for (size_t n = 0; n < on.size(); ++n) {
+                    if (got[on[n]] < second) continue;
+                    const bool same = std::memcmp(&kr[n], &want_zr[on[n]], sizeof(double)) == 0 &&
+                                      std::memcmp(&ki[n], &want_zi[on[n]], sizeof(double)) == 0;
+                    wrong_z += same ? 0 : 1;
+                }
+                EXPECT_EQ(wrong_z, 0u) << where;
             }
         }
     }

@@ -8,6 +8,7 @@
 #include "files/parm_reader.h"
 #include "platform/text_file.h"
 #include "state/program_state.h"
+#include "support/program_layers.h"
 #include "support/test_support.h"
 
 namespace {
@@ -33,11 +34,10 @@ Parsed parse(const std::string& text) {
 class DeepViewCommands : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_program_state();
+        start_program_layers();
         init_global_variables();
-        deep_view_reset();
     }
-    void TearDown() override { deep_view_reset(); }
+    void TearDown() override { stop_program_layers(); }
 };
 
 // 65 digits: the most a line of 79 characters holds after "centre x: -".

@@ -7,6 +7,7 @@
 #include "state/program_state.h"
 #include "platform/kit_variables.h"
 #include "platform/text_file.h"
+#include "support/program_layers.h"
 #include "support/test_support.h"
 
 namespace {
@@ -33,9 +34,10 @@ ParseResult parse(const std::string& text, const char* name = "test.par") {
 class ParmReader : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_program_state();
+        start_program_layers();
         init_global_variables();
     }
+    void TearDown() override { stop_program_layers(); }
 };
 
 TEST_F(ParmReader, EveryCommandAndSynonymSetsItsMember) {

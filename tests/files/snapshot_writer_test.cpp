@@ -12,6 +12,7 @@
 #include "palette/palette_files.h"
 #include "platform/text_file.h"
 #include "platform/vga_dac.h"
+#include "support/program_layers.h"
 #include "support/test_support.h"
 
 namespace {
@@ -21,10 +22,10 @@ int line_count(const std::string& text) { return static_cast<int>(std::count(tex
 class Snapshot : public ::testing::Test {
 protected:
     void SetUp() override {
-        fresh_program_state();
+        start_program_layers();
         init_global_variables();
-        dac_reset();
     }
+    void TearDown() override { stop_program_layers(); }
     TempDir dir_;
 };
 

@@ -8,12 +8,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "platform/graphics_backend.h"
@@ -25,6 +24,7 @@
 #include "platform/vga_dac.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 #ifdef KELMORA_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
 #endif
@@ -34,12 +34,13 @@
 
 namespace {
 
-// Keeps the window alive for a while: presents and takes its events.
-void run_screen_for(int ms) {
-    for (int waited = 0; waited < ms; waited += 10) {
+// The window is presented and its events taken whenever the screen is polled, as the
+// program's own waits do: a wait here polls until `ready` holds.
+bool poll_screen_until(const std::function<bool()>& ready) {
+    return wait_until([&] {
         screen_poll();
-        pause_ms(10);
-    }
+        return ready();
+    });
 }
 
 uint32_t dac_rgb(int index) {
@@ -61,15 +62,6 @@ int compare_window(const std::vector<uint32_t>& desktop, int wx, int wy, int ww,
             if (desktop[at] != want) ++mismatches;
         }
     return mismatches;
-}
-
-std::vector<int> keys_within(int ms) {
-    std::vector<int> keys;
-    for (int waited = 0; waited < ms; waited += 10) {
-        while (kb_hit()) keys.push_back(kb_getch());
-        pause_ms(10);
-    }
-    return keys;
 }
 
 TEST(SdlWindow, OpensShowsTakesInputAndCloses) {
@@ -102,44 +94,66 @@ TEST(SdlWindow, OpensShowsTakesInputAndCloses) {
     for (int n = 1; n <= 128; ++n)
         dac_set_register(n, {static_cast<uint8_t>(n % 64), static_cast<uint8_t>((n * 7) % 64),
                              static_cast<uint8_t>(63 - n % 64)});
-    run_screen_for(300);
 
     int wx, wy, ww, wh;
     ASSERT_TRUE(sdl_window_geometry(wx, wy, ww, wh));
     EXPECT_EQ(ww, 960);  // the largest whole scale that fits 1024 × 768
     EXPECT_EQ(wh, 600);
-    std::string id = output_of("xdotool search --name '^Kelmora$' | head -1");
-    ASSERT_FALSE(id.empty()) << "no window named Kelmora";
+    std::string id, geometry;
+    ASSERT_TRUE(poll_screen_until([&] {
+        id = output_of("xdotool search --name '^Kelmora$' | head -1");
+        return !id.empty();
+    })) << "no window named Kelmora";
     id.erase(id.find_last_not_of("\n") + 1);
-    std::string geometry = output_of("xdotool getwindowgeometry " + id);
-    EXPECT_NE(geometry.find("960x600"), std::string::npos) << geometry;
+    EXPECT_TRUE(poll_screen_until([&] {
+        geometry = output_of("xdotool getwindowgeometry " + id);
+        return geometry.find("960x600") != std::string::npos;
+    })) << geometry;
 
-    std::vector<uint32_t> shot = desktop_screenshot(display.name(), dir.file("one.rgb"));
+    // The window shows the picture, every pixel scaled up, once it is mapped and presented.
+    std::vector<uint32_t> shot;
+    int checked = 0, mismatches = -1;
+    EXPECT_TRUE(poll_screen_until([&] {
+        shot = desktop_screenshot(display.name(), dir.file("one.rgb"));
+        mismatches = compare_window(shot, wx, wy, ww, wh, checked);
+        return mismatches == 0;
+    })) << mismatches << " pixels differ";
     ASSERT_EQ(shot.size(), 1024u * 768u);
-    int checked = 0;
-    EXPECT_EQ(compare_window(shot, wx, wy, ww, wh, checked), 0);
     EXPECT_EQ(checked, 960 * 600);
 
     // Only the DAC changes: the window shows the new colour.
     dac_set_register(1, {63, 63, 63});
-    run_screen_for(200);
-    std::vector<uint32_t> changed = desktop_screenshot(display.name(), dir.file("two.rgb"));
-    ASSERT_EQ(changed.size(), shot.size());
-    EXPECT_EQ(changed[static_cast<size_t>(wy + 5) * 1024 + wx + 5], 0xFFFFFFu);
+    std::vector<uint32_t> changed;
+    EXPECT_TRUE(poll_screen_until([&] {
+        changed = desktop_screenshot(display.name(), dir.file("two.rgb"));
+        return changed.size() == shot.size() && changed[static_cast<size_t>(wy + 5) * 1024 + wx + 5] == 0xFFFFFFu;
+    })) << "the new colour is not shown";
     EXPECT_EQ(compare_window(changed, wx, wy, ww, wh, checked), 0);
     EXPECT_NE(shot[static_cast<size_t>(wy + 5) * 1024 + wx + 5], 0xFFFFFFu);
 
     // Keys typed into the window arrive as BIOS codes.
     std::system(("xdotool windowfocus --sync " + id + " 2>/dev/null").c_str());
-    run_screen_for(100);
     std::system("xdotool key --delay 30 a Escape Up F3 alt+x ctrl+b shift+z Return 2>/dev/null");
-    std::vector<int> keys = keys_within(800);
-    std::vector<int> expected = {'a', 27, 0, 0x48, 0, 0x3D, 0, 0x2D, 2, 'Z', 13};
+    const std::vector<int> expected = {'a', 27, 0, 0x48, 0, 0x3D, 0, 0x2D, 2, 'Z', 13};
+    std::vector<int> keys;
+    EXPECT_TRUE(poll_screen_until([&] {
+        while (kb_hit()) keys.push_back(kb_getch());
+        return keys.size() >= expected.size();
+    }));
     EXPECT_EQ(keys, expected);
 
     // A click at window pixel (301, 151): mode pixel (100, 50), the driver's (200, 50).
+    // Once the driver has counted the release, the click is over; it is held until read.
     std::system(("xdotool mousemove --window " + id + " 301 151 click 1 2>/dev/null").c_str());
-    run_screen_for(400);
+    int releases = 0;
+    EXPECT_TRUE(poll_screen_until([&] {
+        MouseRegisters release;
+        release.ax = 6;
+        release.bx = 0;
+        int33h(release);
+        releases += release.bx;
+        return releases > 0;
+    })) << "the click never came";
     MouseRegisters regs;
     regs.ax = 3;
     int33h(regs);
@@ -148,9 +162,8 @@ TEST(SdlWindow, OpensShowsTakesInputAndCloses) {
     EXPECT_EQ(regs.dx, 50);
 
     x_text_mode();
-    run_screen_for(200);
     EXPECT_FALSE(sdl_window_geometry(wx, wy, ww, wh));
-    EXPECT_EQ(output_of("xdotool search --name '^Kelmora$' 2>/dev/null"), "");
+    EXPECT_TRUE(poll_screen_until([] { return output_of("xdotool search --name '^Kelmora$' 2>/dev/null").empty(); }));
     graphics_use_backend(nullptr);
     sdl_shutdown();
 #endif

@@ -257,15 +257,15 @@ TEST_F(Terminal, RenderOpensTheWindowAndEscapeComesBack) {
         << "no window appeared";
     window = window.substr(0, window.find('\n'));
     EXPECT_FALSE(desktop_shown(tmux)) << "the terminal is handed back while the window is open";
-    EXPECT_TRUE(eventually([&] { return file_exists(dir.file("render.log")); }));
-    // A key while the picture is still being computed only ends that pass; the next
-    // Escape leaves the viewer, as it does for a user who presses it again.
-    bool back = false;
-    for (int press = 0; press < 5 && !back; ++press) {
-        command_output(on_display + "timeout 10 xdotool windowfocus --sync " + window + " key Escape 2>&1");
-        back = eventually([&] { return desktop_shown(tmux); }, 2);
-    }
-    ASSERT_TRUE(back) << tmux.row(0);
+    // A key while the picture is still being computed only ends that pass: Escape waits
+    // for the render to be over (its log is closed after a pass's result), then leaves.
+    const std::string end = "successful.\n";
+    ASSERT_TRUE(eventually([&] {
+        const std::string log = read_file(dir.file("render.log"));
+        return log.size() >= end.size() && log.compare(log.size() - end.size(), end.size(), end) == 0;
+    })) << read_file(dir.file("render.log"));
+    command_output(on_display + "xdotool windowfocus --sync " + window + " key Escape 2>&1");
+    ASSERT_TRUE(eventually([&] { return desktop_shown(tmux); })) << tmux.row(0);
     ASSERT_TRUE(wait_for_desktop(tmux));
     EXPECT_TRUE(eventually([&] {
         return command_output(on_display + "xdotool search --onlyvisible --class '^kelmora$' 2>/dev/null").empty();

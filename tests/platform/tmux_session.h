@@ -5,15 +5,14 @@
 
 #include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 inline std::string shell_quote(const std::string& text) {
     std::string quoted = "'";
@@ -33,14 +32,10 @@ inline std::string command_output(const std::string& command) {
     return out;
 }
 
-// Polls `ready` every 50 ms for up to `seconds`.
+// Polls `ready` until it holds; `seconds` is the limit on an idle machine, stretched on
+// a busy one (see wait_until).
 inline bool eventually(const std::function<bool()>& ready, double seconds = 10) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (std::chrono::steady_clock::now() < deadline) {
-        if (ready()) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return ready();
+    return wait_until(ready, static_cast<int>(seconds * 1000));
 }
 
 class TmuxSession {

@@ -71,4 +71,44 @@ printf 'mode: disk\nwidth: 16\nheight: 8\nfile: out/x.pcx\n' > d.par
 [ "$(cat d.err)" = 'Line 4: the name ends at "/", which starts a comment; write folders with "\".' ] || { echo "stderr: $(cat d.err)"; exit 1; }
 [ -f out ]  # the name is still read as the format says
 grep -q "Creating out as a 16x8 PCX file" d.out
-echo "installed tree complete; palettes found in order; warnings on standard error only"
+# The font: the installed share/kelmora's, shown in a real window on a virtual display.
+# The installed font is swapped for one whose glyphs are solid blocks, which no other
+# font folder has, so that the status text shows long runs of the text colour.
+if command -v Xvfb > /dev/null && command -v import > /dev/null; then
+  /usr/bin/python3 -c 'import sys; sys.stdout.buffer.write(bytes([0, 0, 8, 8]) + b"\xff" * 4096)' > "$prefix/share/kelmora/frac2.fnt"
+  printf 'mode: screen\nwidth: 320\nheight: 200\niterations: 32\nspeed: -1\n' > screen.par
+  exec 3< <(Xvfb -displayfd 1 -screen 0 800x600x24 -nolisten tcp 2> /dev/null & echo "pid $!")
+  read -r _ xvfb <&3
+  read -r -t 10 number <&3 || { echo "Xvfb did not start"; kill "$xvfb"; exit 1; }
+  (DISPLAY=:$number KELMORA_VIDEO=sdl ASAN_OPTIONS=detect_leaks=0 exec "$prefix/bin/kelmora" screen.par < /dev/null > screen.out 2>&1) &
+  viewer=$!
+  found=no
+  for attempt in $(seq 1 100); do
+    if DISPLAY=:$number import -window root shot.png 2> /dev/null && /usr/bin/python3 - <<'PY'
+import sys
+from PIL import Image
+image = Image.open("shot.png").convert("RGB")
+w, h = image.size
+pixels = image.load()
+# The text colour, register 255 (63, 20, 20) on the screen; a run of 40 pixels of it in
+# a row is five solid glyphs side by side, which no real font draws.
+for y in range(h):
+    run = 0
+    for x in range(w):
+        r, g, b = pixels[x, y]
+        run = run + 1 if r > 240 and 60 < g < 100 and 60 < b < 100 else 0
+        if run >= 40:
+            sys.exit(0)
+sys.exit(1)
+PY
+    then found=yes; break; fi
+    sleep 0.1
+  done
+  kill -TERM "$viewer" 2> /dev/null || true
+  wait "$viewer" 2> /dev/null || true
+  kill "$xvfb" 2> /dev/null || true
+  [ $found = yes ] || { echo "the window never showed the installed font's text"; cat screen.out; exit 1; }
+else
+  echo "Xvfb or ImageMagick's import missing: the font in a window is not checked"
+fi
+echo "installed tree complete; palettes and font found in order; warnings on standard error only"

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # House rules a machine can check: SDL, curses and Xlib stay in their backends; includes point
 # down (nothing below driver/ includes a driver/ header); the display family is tested in
-# display/ and driver/ only; no flag that changes pixel results; and every source file is
-# small enough to have one job (tables of data excepted).
+# display/ and driver/ only; render modes go by their names; no flag that changes pixel
+# results; and every source file is small enough to have one job (tables of data excepted).
 set -uo pipefail
 top=$2
 cd "$top"
@@ -25,6 +25,11 @@ fi
 family=$(grep -rnE 'video_type *([!=]=|[)?&|])|[!=]= *[a-z.]*video_type' src | grep -vE '^src/(display|driver)/' || true)
 if [ -n "$family" ]; then
   echo "video_type tested outside display/ and driver/ (use display_ops):"; echo "$family"; status=1
+fi
+# The render modes have names (state/render_modes.h); a bare number hides which is meant.
+bare=$(grep -rnE 'render_mode *([!=]=|[<>]=?) *[0-9]|render_mode = [0-9]' src || true)
+if [ -n "$bare" ]; then
+  echo "render_mode against a bare number (use the RENDER_MODE_ names):"; echo "$bare"; status=1
 fi
 fma=$(grep -rn -- '-march=native\|-ffast-math\|-ffp-contract=fast' CMakeLists.txt src tests bench 2>/dev/null | grep -v '^[^:]*:[0-9]*: *#' | grep -v layout_rules || true)
 if [ -n "$fma" ]; then

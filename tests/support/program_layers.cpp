@@ -3,13 +3,13 @@
 #include "engine/engine_reset.h"
 #include "hw/hw_reset.h"
 #include "platform/platform_reset.h"
-#include "state/program_state.h"
+#include "state/state_reset.h"
 #include "ui/ui_reset.h"
 #include "viewer/viewer_reset.h"
 
 const ProgramLayer PROGRAM_LAYERS[] = {
     {"platform", platform_reset, platform_stop},
-    {"state", fresh_program_state, nullptr},
+    {"state", state_reset, nullptr},
     {"hw", hw_reset, nullptr},
     {"engine", engine_reset, nullptr},
     {"viewer", viewer_reset, viewer_reset},

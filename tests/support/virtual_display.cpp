@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 bool have_program(const char* name) {
     std::string command = std::string("command -v ") + name + " >/dev/null 2>&1";
@@ -31,7 +32,10 @@ std::string output_of(const std::string& command) {
 void pause_ms(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // Xvfb picks a free display number itself and writes it to a pipe (-displayfd): tests
-// that start displays at the same time can never end up sharing one.
+// that start displays at the same time can never end up sharing one. -noreset: an X
+// server resets when its last client leaves, and drops a client that connects during the
+// reset; with xdotool and import coming and going, the program's own connection could
+// fall into that gap, and SDL would find no X server.
 bool VirtualDisplay::start() {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -44,7 +48,7 @@ bool VirtualDisplay::start() {
         dup2(null, STDERR_FILENO);
         const std::string fd = std::to_string(fds[1]);
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               static_cast<char*>(nullptr));
+               "-noreset", static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -52,21 +56,23 @@ bool VirtualDisplay::start() {
         close(fds[0]);
         return false;
     }
-    // The number arrives once the server is ready (or never, if it failed): a line of
-    // digits, read with a time limit.
+    // The number arrives once the server is ready for clients (or never, if it failed:
+    // then the pipe closes): a line of digits.
     std::string number;
-    for (int waited = 0; waited < 10000;) {
-        struct pollfd ready {fds[0], POLLIN, 0};
-        if (poll(&ready, 1, 100) <= 0) {
-            waited += 100;
-            continue;
-        }
-        char c;
-        if (read(fds[0], &c, 1) != 1 || c == '\n') break;
-        number += c;
-    }
+    bool ended = false;
+    wait_until(
+        [&] {
+            struct pollfd ready {fds[0], POLLIN, 0};
+            while (!ended && poll(&ready, 1, 0) > 0) {
+                char c;
+                if (read(fds[0], &c, 1) != 1 || c == '\n') ended = true;
+                else number += c;
+            }
+            return ended;
+        },
+        10000);
     close(fds[0]);
-    if (number.empty()) {
+    if (!ended || number.empty()) {
         stop();
         return false;
     }

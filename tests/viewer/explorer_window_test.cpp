@@ -2,6 +2,7 @@
 // picture it shows is the one the headless screen computes, a click zooms, "s" writes
 // the snapshot, and Escape closes the window and lets the batch go on.
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include "support/pcx_decode.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -64,19 +66,15 @@ bool find_window(Window& window) {
         const size_t at = text.find(name);
         return at != std::string::npos && std::sscanf(text.c_str() + at + std::strlen(name), "%d", &value) == 1;
     };
-    for (int n = 0; n < 100; ++n) {
+    return wait_until([&] {
         std::string id = output_of("xdotool search --name '^Kelmora$' 2>/dev/null | head -1");
-        if (!id.empty()) {
-            window.id = id.substr(0, id.find('\n'));
-            std::string geometry = output_of("xdotool getwindowgeometry --shell " + window.id + " 2>/dev/null");
-            if (field(geometry, "X=", window.x) && field(geometry, "Y=", window.y) &&
-                field(geometry, "WIDTH=", window.w) && field(geometry, "HEIGHT=", window.h) && window.w >= 320 &&
-                window.h >= 200)
-                return true;
-        }
-        pause_ms(100);
-    }
-    return false;
+        if (id.empty()) return false;
+        window.id = id.substr(0, id.find('\n'));
+        std::string geometry = output_of("xdotool getwindowgeometry --shell " + window.id + " 2>/dev/null");
+        return field(geometry, "X=", window.x) && field(geometry, "Y=", window.y) &&
+               field(geometry, "WIDTH=", window.w) && field(geometry, "HEIGHT=", window.h) && window.w >= 320 &&
+               window.h >= 200;
+    });
 }
 
 // Mode pixels of rows 28–199 (below the status lines) that differ from `expected`.
@@ -93,12 +91,8 @@ int picture_mismatches(const std::vector<uint32_t>& desktop, int desktop_width, 
     return mismatches;
 }
 
-bool wait_for(const std::string& path, const std::string& text, int ms) {
-    for (int waited = 0; waited < ms; waited += 50) {
-        if (read_file(path).find(text) != std::string::npos) return true;
-        pause_ms(50);
-    }
-    return false;
+bool wait_for(const std::string& path, const std::string& text) {
+    return wait_until([&] { return read_file(path).find(text) != std::string::npos; });
 }
 
 size_t count(const std::string& text, const std::string& what) {
@@ -106,6 +100,36 @@ size_t count(const std::string& text, const std::string& what) {
     for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
     return n;
 }
+
+// The log holds `renders` renders and the last is over. The log is written through a
+// buffer that only a pass's start flushes, and closed at the end of the render: it ends
+// with a pass's result only once the render is done.
+bool renders_done(const std::string& log_path, size_t renders) {
+    return wait_until([&] {
+        const std::string log = read_file(log_path);
+        const std::string end = "successful.\n";
+        return count(log, " render, total max iterations: ") == renders && log.size() >= end.size() &&
+               log.compare(log.size() - end.size(), end.size(), end) == 0;
+    });
+}
+
+// A process of the test's, killed if the test ends before it does.
+class ChildProcess {
+public:
+    explicit ChildProcess(pid_t pid) : pid_(pid) {}
+    ~ChildProcess() {
+        if (pid_ <= 0) return;
+        kill(pid_, SIGKILL);
+        waitpid(pid_, nullptr, 0);
+    }
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+    operator pid_t() const { return pid_; }
+    void forget() { pid_ = -1; }  // it has ended and been waited for
+
+private:
+    pid_t pid_;
+};
 
 TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
 #ifndef KELMORA_HAVE_SDL
@@ -122,7 +146,7 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
 
     VirtualDisplay display(1024, 768);
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
-    pid_t child = fork();
+    ChildProcess child(fork());
     if (child == 0) {
         if (chdir(dir.path().c_str()) != 0) _exit(126);
         std::freopen("/dev/null", "r", stdin);
@@ -137,35 +161,46 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
     Window window;
     ASSERT_TRUE(find_window(window)) << read_file(dir.file("out.txt"));
     ASSERT_GE(window.w, 320);
-    ASSERT_TRUE(wait_for(dir.file("render.log"), "Pass  2,   64 max iterations: ", 5000)) << read_file(dir.file("render.log"));
-    ASSERT_TRUE(wait_for(dir.file("render.log"), "successful.\nPass  2", 5000));
-    pause_ms(700);  // the last pass finishes and the box and status lines are drawn
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 1)) << read_file(dir.file("render.log"));
+    EXPECT_NE(read_file(dir.file("render.log")).find("Pass  2,   64 max iterations: "), std::string::npos);
 
-    std::vector<uint32_t> first = desktop_screenshot(display.name(), dir.file("one.rgb"));
-    ASSERT_EQ(first.size(), static_cast<size_t>(display.width() * display.height()));
-    // Only the box outline (a few dozen pixels) may differ from the headless picture.
-    EXPECT_LT(picture_mismatches(first, display.width(), window, expected), 200);
+    // The last pass, the box and the status lines are drawn, and shown at the window's
+    // next frame. Only the box outline (a few dozen pixels) may differ from the headless
+    // picture.
+    std::vector<uint32_t> first;
+    int first_mismatches = -1;
+    EXPECT_TRUE(wait_until([&] {
+        first = desktop_screenshot(display.name(), dir.file("one.rgb"));
+        first_mismatches = picture_mismatches(first, display.width(), window, expected);
+        return first.size() == static_cast<size_t>(display.width() * display.height()) && first_mismatches < 200;
+    })) << first_mismatches << " pixels differ from the headless picture";
 
     // A click zooms: a second render with its own header, and another picture.
     std::system(("xdotool mousemove --window " + window.id + " " + std::to_string(window.w / 3) + " " +
                  std::to_string(window.h / 2) + " click 1 2>/dev/null").c_str());
-    ASSERT_TRUE(wait_for(dir.file("render.log"), "successful.\n320x200 render", 5000)) << read_file(dir.file("render.log"));
-    pause_ms(1500);
-    std::vector<uint32_t> second = desktop_screenshot(display.name(), dir.file("two.rgb"));
-    EXPECT_GT(picture_mismatches(second, display.width(), window, expected), 5000);
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 2)) << read_file(dir.file("render.log"));
+    int second_mismatches = -1;
+    EXPECT_TRUE(wait_until([&] {
+        std::vector<uint32_t> second = desktop_screenshot(display.name(), dir.file("two.rgb"));
+        second_mismatches = picture_mismatches(second, display.width(), window, expected);
+        return second_mismatches > 5000;
+    })) << "the zoomed picture differs from the first in " << second_mismatches << " pixels only";
     EXPECT_EQ(count(read_file(dir.file("render.log")), " render, total max iterations: "), 2u);
 
     std::system(("xdotool windowfocus --sync " + window.id + " key s 2>/dev/null").c_str());
-    ASSERT_TRUE(wait_for(dir.file("snapshot.txt"), "direction: in\n", 3000));
-    EXPECT_TRUE(wait_for(dir.file("snapshot.map"), "\n", 3000));
+    ASSERT_TRUE(wait_for(dir.file("snapshot.txt"), "direction: in\n"));
+    EXPECT_TRUE(wait_for(dir.file("snapshot.map"), "\n"));
 
     std::system(("xdotool key --window " + window.id + " Escape 2>/dev/null").c_str());
     int status = -1;
-    for (int n = 0; n < 100 && waitpid(child, &status, WNOHANG) == 0; ++n) pause_ms(100);
-    ASSERT_TRUE(WIFEXITED(status)) << "kelmora did not end after Escape";
+    ASSERT_TRUE(wait_until([&] { return waitpid(child, &status, WNOHANG) == child; }))
+        << "kelmora did not end after Escape";
+    child.forget();
+    ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(dir.file("out.txt"));
     EXPECT_TRUE(read_pcx(dir.file("after.pcx")).valid) << "the batch went on with b.par";
-    EXPECT_EQ(output_of("xdotool search --name '^Kelmora$' 2>/dev/null"), "");
+    // The server takes the window away once it sees the connection close.
+    EXPECT_TRUE(wait_until([] { return output_of("xdotool search --name '^Kelmora$' 2>/dev/null").empty(); }));
 #endif
 }
 

@@ -20,6 +20,7 @@
 #include "platform/vga_dac.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -57,9 +58,9 @@ public:
         status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
         return false;
     }
-    // The exit code once the program ended within `ms`, else −1.
-    int exit_within(int ms) {
-        for (int waited = 0; waited < ms && running(); waited += 20) pause_ms(20);
+    // The exit code once the program has ended, else −1 (it did not end in time).
+    int exit_code() {
+        wait_until([this] { return !running(); });
         return running() ? -1 : status_;
     }
 
@@ -81,16 +82,13 @@ protected:
     std::string xdotool(const std::string& arguments) {
         return output_of("DISPLAY=" + display_.name() + " xdotool " + arguments + " 2>/dev/null");
     }
-    // The program's window, once it is there (empty after 10 seconds without one).
+    // The program's window, once it is there (empty if it never came).
     std::string window() {
-        for (int n = 0; n < 200; ++n, pause_ms(50)) {
-            std::string id = xdotool("search --name '^Kelmora$'");
-            if (id.empty()) continue;
-            id = id.substr(0, id.find('\n'));
-            xdotool("windowfocus --sync " + id);
-            return id;
-        }
-        return "";
+        std::string id;
+        if (!wait_until([&] { return !(id = xdotool("search --name '^Kelmora$'")).empty(); })) return "";
+        id = id.substr(0, id.find('\n'));
+        xdotool("windowfocus --sync " + id);
+        return id;
     }
     std::vector<uint32_t> screenshot(const char* name) {
         const std::string path = dir_.file(name);
@@ -137,22 +135,34 @@ TEST_F(SaverWindow, TheComputedSaverCyclesItsColoursOnly) {
                                        "palette: warm.map\n");
     Program kelmora(dir_.path(), display_.name(), "saver.par");
     ASSERT_FALSE(window().empty()) << read_file(dir_.file("run.log"));
-    pause_ms(1500);
-    std::vector<uint32_t> first = screenshot("one.rgb");
-    pause_ms(400);
-    std::vector<uint32_t> second = screenshot("two.rgb");
+    // Once the colours move, the picture is complete on the screen: the saver cycles
+    // only after its render. From then on only the colours may change, never which
+    // pixels are black.
+    auto compare = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int& black_moved) {
+        int recoloured = 0;
+        black_moved = 0;
+        for (size_t n = 0; n < a.size() && n < b.size(); ++n) {
+            black_moved += (a[n] == 0) != (b[n] == 0);
+            recoloured += a[n] != b[n];
+        }
+        return recoloured;
+    };
+    std::vector<uint32_t> first = screenshot("one.rgb"), second, third;
     ASSERT_EQ(first.size(), 1024u * 768u);
-    ASSERT_EQ(second.size(), first.size());
-    int black_moved = 0, recoloured = 0;
-    for (size_t n = 0; n < first.size(); ++n) {
-        black_moved += (first[n] == 0) != (second[n] == 0);
-        recoloured += first[n] != second[n];
-    }
+    int black_moved = 0;
+    ASSERT_TRUE(wait_until([&] {
+        second = screenshot("two.rgb");
+        return compare(first, second, black_moved) > 10000;
+    })) << "the colours did not cycle";
+    ASSERT_TRUE(wait_until([&] {
+        third = screenshot("three.rgb");
+        return compare(second, third, black_moved) > 10000;
+    })) << "the colours did not go on cycling";
+    ASSERT_EQ(third.size(), second.size());
     EXPECT_EQ(black_moved, 0) << "the picture itself changed";
-    EXPECT_GT(recoloured, 10000) << "the colours did not cycle";
     EXPECT_TRUE(kelmora.running());
     xdotool("key Escape");
-    EXPECT_EQ(kelmora.exit_within(5000), 0);
+    EXPECT_EQ(kelmora.exit_code(), 0);
 }
 
 TEST_F(SaverWindow, ALockedSaverIgnoresEscapeUnlocksOnItsPasswordAndAClickLeavesTheLoop) {
@@ -163,7 +173,6 @@ TEST_F(SaverWindow, ALockedSaverIgnoresEscapeUnlocksOnItsPasswordAndAClickLeaves
     Program kelmora(dir_.path(), display_.name(), "locked.par");
     const std::string id = window();
     ASSERT_FALSE(id.empty()) << read_file(dir_.file("run.log"));
-    pause_ms(500);
     auto shows = [this](uint32_t colour) {
         std::vector<uint32_t> shot = screenshot("shot.rgb");
         int count = 0;
@@ -172,24 +181,29 @@ TEST_F(SaverWindow, ALockedSaverIgnoresEscapeUnlocksOnItsPasswordAndAClickLeaves
     };
     // 200 in a file is 50 in the DAC, shown as dac_expand(50).
     const uint32_t red = uint32_t{dac_expand(50)} << 16, green = uint32_t{dac_expand(50)} << 8;
-    EXPECT_TRUE(shows(red)) << "a.pcx is not on the screen";
+    ASSERT_TRUE(wait_until([&] { return shows(red); })) << "a.pcx is not on the screen";
 
+    // Keys are taken in the order they come. While the saver is locked they all go to
+    // the lock; once the password is complete they are commands again, and "s" writes
+    // the snapshot (of a picture, its palette): when that is there, Escape and q before it
+    // were taken by the lock.
     xdotool("key --window " + id + " Escape");
     xdotool("key --window " + id + " q");
-    pause_ms(500);
-    EXPECT_TRUE(kelmora.running()) << "Escape or q left a locked saver";
-
     xdotool("type --window " + id + " --delay 60 Zq7x");
-    pause_ms(400);
-    EXPECT_TRUE(kelmora.running()) << "unlocking is not leaving";
+    xdotool("key --window " + id + " s");
+    EXPECT_TRUE(wait_until([&] { return !kelmora.running() || file_exists(dir_.file("snapshot.map")); }));
+    ASSERT_TRUE(kelmora.running()) << "Escape, q or the password left a locked saver";
+    EXPECT_TRUE(file_exists(dir_.file("snapshot.map"))) << "the password did not unlock the saver";
     EXPECT_TRUE(shows(red));
-    xdotool("mousemove --window " + id + " 100 100 click 1");
-    pause_ms(600);
-    EXPECT_TRUE(shows(green)) << "the click did not bring the next picture";
-    EXPECT_TRUE(kelmora.running());
 
+    xdotool("mousemove --window " + id + " 100 100 click 1");
+    EXPECT_TRUE(wait_until([&] { return !kelmora.running() || shows(green); }));
+    ASSERT_TRUE(kelmora.running()) << "the click ended the saver";
+    EXPECT_TRUE(shows(green)) << "the click did not bring the next picture";
+
+    // Unlocked, Escape ends the saver.
     xdotool("key --window " + id + " Escape");
-    EXPECT_EQ(kelmora.exit_within(5000), 0) << read_file(dir_.file("run.log"));
+    EXPECT_EQ(kelmora.exit_code(), 0) << read_file(dir_.file("run.log"));
     EXPECT_EQ(read_file(dir_.file("run.log")).find("Zq7x"), std::string::npos);
 }
 

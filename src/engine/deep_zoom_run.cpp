@@ -1,0 +1,66 @@
+#include "engine/deep_zoom_run.h"
+
+#include <cmath>
+
+#include "state/program_state.h"
+#include "state/zoom_step_rules.h"
+
+namespace {
+
+// from + fraction · (to − from), in enough bits for both ends and the step between them.
+BigReal between(const BigReal& from, const BigReal& to, double fraction) {
+    const long bits = (from.bits() > to.bits() ? from.bits() : to.bits()) + 64;
+    BigReal result(0.0, bits);
+    mpfr_sub(result.get(), to.get(), from.get(), MPFR_RNDN);
+    mpfr_mul_d(result.get(), result.get(), fraction, MPFR_RNDN);
+    mpfr_add(result.get(), result.get(), from.get(), MPFR_RNDN);
+    return result;
+}
+
+// One extent at fraction t of the way and the share of its change made by then: the
+// geometric zoom's rule, the centre moving in proportion to the change of width.
+void geometric_extent(double from, double to, double t, double& extent, double& share) {
+    if (from != to && from / to > 0 && std::isfinite(from / to)) {
+        extent = from * std::pow(to / from, t);
+        share = (from - extent) / (from - to);
+    } else {
+        extent = from + (to - from) * t;
+        share = t;
+    }
+}
+
+}  // namespace
+
+std::optional<DeepZoomRun> deep_zoom_run_of_state() {
+    if (!deep_precision_asked()) return std::nullopt;
+    const ProgramState& s = state();
+    DeepZoomRun run;
+    run.start = deep_view_of_state();
+    run.destination = deep_file_destination();
+    run.frames = s.num_frames > 0 ? s.num_frames : 1;
+    run.rule = s.zoom_steps;
+    run.double_edges = !deep_view_is_deep(run.destination, s.scr_width, s.scr_height);
+    return run;
+}
+
+DeepView deep_zoom_frame(const DeepZoomRun& run, int k) {
+    if (k <= 0) return run.start;
+    DeepView view = run.start;
+    if (run.rule == ZOOM_STEPS_GEOMETRIC) {
+        const int last = run.frames - 1;
+        if (k >= last) return run.destination;
+        const double t = static_cast<double>(k) / last;
+        double share_x = 0, share_y = 0;
+        geometric_extent(run.start.width, run.destination.width, t, view.width, share_x);
+        geometric_extent(run.start.height, run.destination.height, t, view.height, share_y);
+        view.centre_x = between(run.start.centre_x, run.destination.centre_x, share_x);
+        view.centre_y = between(run.start.centre_y, run.destination.centre_y, share_y);
+        return view;
+    }
+    const double t = static_cast<double>(k) / run.frames;
+    view.width = run.start.width + (run.destination.width - run.start.width) * t;
+    view.height = run.start.height + (run.destination.height - run.start.height) * t;
+    view.centre_x = between(run.start.centre_x, run.destination.centre_x, t);
+    view.centre_y = between(run.start.centre_y, run.destination.centre_y, t);
+    return view;
+}

@@ -1,0 +1,166 @@
+// The explorer at depths doubles cannot reach: the passes share one reference orbit,
+// clicks keep the window in high precision, and a snapshot of a deep view reads back
+// as the same view.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "driver/system.h"
+#include "engine/deep_view.h"
+#include "engine/reference_orbit.h"
+#include "engine/screen_render.h"
+#include "engine/view_geometry.h"
+#include "files/parm_reader.h"
+#include "platform/keyboard.h"
+#include "platform/mode_x_kit.h"
+#include "platform/text_file.h"
+#include "support/test_support.h"
+#include "viewer/key_commands.h"
+#include "viewer/render_fixture.h"
+
+namespace {
+
+class DeepExplorer : public RenderScreen {
+protected:
+    // Reads `text` as the explorer's parameter file.
+    void read_parameters(const std::string& text) {
+        write_file("view.par", text);
+        read_parameter_file("view.par");
+    }
+    void read_parameter_file(const char* name) {
+        ProgramState& s = state();
+        init_global_variables();
+        set_text(s.parm_filename, name);
+        s.pfp = text_open(name);
+        int16_t valid = 0;
+        capture_output([&] { valid = process_parms(); });
+        text_close(s.pfp);
+        s.pfp = nullptr;
+        ASSERT_EQ(valid, 1);
+    }
+    void start() {
+        capture_output([] { init_system(); });
+    }
+    // The picture below the status rows, row by row.
+    std::vector<int> picture() {
+        const ProgramState& s = state();
+        std::vector<int> pixels;
+        for (int y = STATUS_ROWS; y < s.scr_height; ++y)
+            for (int x = 0; x < s.scr_width; ++x) pixels.push_back(x_get_pix(x, y, 0));
+        return pixels;
+    }
+    int distinct_columns() {
+        const ProgramState& s = state();
+        std::set<std::vector<int>> seen;
+        for (int x = 0; x < s.scr_width; ++x) {
+            std::vector<int> column;
+            for (int y = STATUS_ROWS; y < s.scr_height; ++y) column.push_back(x_get_pix(x, y, 0));
+            seen.insert(column);
+        }
+        return static_cast<int>(seen.size());
+    }
+};
+
+// The dendrite at the boundary point i, 1e-40 across: pixels 1e-43 apart.
+const char* const DEEP_SCREEN =
+    "mode: screen\nwidth: 320\nheight: 240\niterations: 400\nprecision: deep\n"
+    "centre x: 0.0000000000000000000000000000000000000000003\ncentre y: 1\nview width: 1e-40\n";
+
+TEST_F(DeepExplorer, ThePassesShareOneReferenceOrbitAndKeepThePixelsApart) {
+    read_parameters(DEEP_SCREEN);
+    start();
+    const int before = reference_orbits_computed();
+    render_scene();
+    EXPECT_EQ(reference_orbits_computed(), before + 1);
+    const std::string log = read_file("render.log");
+    EXPECT_NE(log.find("Pass  2,"), std::string::npos) << log;
+    EXPECT_GT(distinct_columns(), 300);
+    // The same view by doubles alone is a few blocks.
+    set_file_precision_deep(false);
+    render_scene();
+    EXPECT_LT(distinct_columns(), 10);
+}
+
+TEST_F(DeepExplorer, ClicksKeepTheWindowInHighPrecision) {
+    read_parameters(DEEP_SCREEN);
+    ProgramState& s = state();
+    DeepView expected = *current_deep_view();
+    // Five zooms into a box of 32 at (100, 60): each keeps a tenth of the width.
+    s.box_width = 32;
+    for (int n = 0; n < 5; ++n) {
+        s.mx = 100;
+        s.my = 60;
+        zoom();
+        const double sx = expected.width / 320, sy = expected.height / 240;
+        mpfr_t step;
+        mpfr_init2(step, 600);
+        mpfr_set_d(step, sx, MPFR_RNDN);
+        mpfr_mul_d(step, step, 100 + 16 - 160, MPFR_RNDN);
+        expected.centre_x.widen(600);
+        mpfr_add(expected.centre_x.get(), expected.centre_x.get(), step, MPFR_RNDN);
+        mpfr_set_d(step, sy, MPFR_RNDN);
+        mpfr_mul_d(step, step, 120 - 60 - 16, MPFR_RNDN);
+        expected.centre_y.widen(600);
+        mpfr_add(expected.centre_y.get(), expected.centre_y.get(), step, MPFR_RNDN);
+        mpfr_clear(step);
+        expected.width = 32 * sx;
+        expected.height = 32 * sy;
+        const DeepView* view = current_deep_view();
+        ASSERT_NE(view, nullptr) << "zoom " << n;
+        EXPECT_EQ(view->width, expected.width);
+        // Exact to far below a pixel of the new view: the window never went through doubles.
+        mpfr_t diff;
+        mpfr_init2(diff, 600);
+        mpfr_sub(diff, view->centre_x.get(), expected.centre_x.get(), MPFR_RNDN);
+        EXPECT_LT(std::fabs(mpfr_get_d(diff, MPFR_RNDN)), expected.width * 1e-9) << "zoom " << n;
+        mpfr_sub(diff, view->centre_y.get(), expected.centre_y.get(), MPFR_RNDN);
+        EXPECT_LT(std::fabs(mpfr_get_d(diff, MPFR_RNDN)), expected.width * 1e-9) << "zoom " << n;
+        mpfr_clear(diff);
+    }
+    EXPECT_LT(current_deep_view()->width, 1e-44);
+    EXPECT_EQ(s.iterations, ZOOM_ITERATIONS);
+}
+
+TEST_F(DeepExplorer, ASnapshotOfADeepViewRendersTheSameViewAgain) {
+    read_parameters(DEEP_SCREEN);
+    ProgramState& s = state();
+    s.box_width = 40;
+    s.mx = 170;
+    s.my = 90;
+    zoom();  // a centre with more digits than the file gave
+    s.iterations = 300;
+    start();
+    render_scene();
+    const std::vector<int> first = picture();
+    const DeepView view = *current_deep_view();
+    kb_push('s');
+    process_keyboard_input();
+    const std::string text = read_file("snapshot.txt");
+    EXPECT_NE(text.find("\nprecision: deep\ncentre x: "), std::string::npos) << text;
+    for (size_t at = 0, end; (end = text.find('\n', at)) != std::string::npos; at = end + 1)
+        EXPECT_LT(end - at + 1, static_cast<size_t>(PARM_LINE_MAX) + 1) << text.substr(at, end - at);
+
+    deep_view_reset();
+    read_parameter_file("snapshot.txt");
+    const DeepView* again = current_deep_view();
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(deep_precision_asked());
+    EXPECT_EQ(again->width, view.width);
+    EXPECT_EQ(again->height, view.height);
+    mpfr_t diff;
+    mpfr_init2(diff, 600);
+    mpfr_sub(diff, again->centre_x.get(), view.centre_x.get(), MPFR_RNDN);
+    EXPECT_LT(std::fabs(mpfr_get_d(diff, MPFR_RNDN)), view.width / 320 * 1e-3);
+    mpfr_sub(diff, again->centre_y.get(), view.centre_y.get(), MPFR_RNDN);
+    EXPECT_LT(std::fabs(mpfr_get_d(diff, MPFR_RNDN)), view.width / 320 * 1e-3);
+    mpfr_clear(diff);
+    EXPECT_EQ(s.iterations, 300);
+    pass_start_limit = 0;
+    render_scene();
+    EXPECT_TRUE(picture() == first);
+}
+
+}  // namespace
