@@ -158,6 +158,7 @@ int kelmora_main(int argc, char** argv) {
     // A break before the first render simply aborts; raw keys from here on.
     ctrl_break_install(nullptr);
     sys_install_termination_handlers();
+    install_out_of_memory_handler();
     finish_screen_options();
     if (patterns.empty()) {
         no_parms_used();

@@ -3,7 +3,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <strings.h>
+#include <thread>
 
 #include "state/batch_options.h"
 #include "state/program_state.h"
@@ -27,16 +29,30 @@
 
 namespace {
 
+[[noreturn]] void no_memory() {
+    con_printf("Couldn't allocate the memory!  That's pathetic.\n");
+    free_razurev_mem();
+    sys_exit(1);
+}
+
+std::thread::id g_main_thread;
+
+// Any allocation the main thread cannot get ends the program as the row buffer's does
+// (the half-written frame goes with the exit hooks); a worker's failure is handed to
+// the main thread by the row pipeline, which then comes here.
+void out_of_memory() {
+    if (std::this_thread::get_id() != g_main_thread) throw std::bad_alloc();
+    std::set_new_handler(nullptr);
+    con_printf("\n");
+    no_memory();
+}
+
 // The row buffer of disk output: one colour index per pixel and 4 bytes to spare.
 void allocate_row_buffer() {
     ProgramState& s = state();
     if (!batch_options().quiet) con_printf("Allocating %d bytes for row buffer...\n", s.scr_width);
     s.row_buffer = static_cast<unsigned char*>(std::malloc(static_cast<size_t>(s.scr_width) + 4));
-    if (!s.row_buffer) {
-        con_printf("Couldn't allocate the memory!  That's pathetic.\n");
-        free_razurev_mem();
-        sys_exit(1);
-    }
+    if (!s.row_buffer) no_memory();
 }
 
 // The frames of a run to render: all of them, or the range --frames asks for.
@@ -216,4 +232,9 @@ void render() {
         default: break;
     }
     free_razurev_mem();
+}
+
+void install_out_of_memory_handler() {
+    g_main_thread = std::this_thread::get_id();
+    std::set_new_handler(out_of_memory);
 }

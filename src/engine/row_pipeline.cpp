@@ -1,10 +1,20 @@
 #include "engine/row_pipeline.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <exception>
+#include <new>
 
 #include "engine/thread_pool.h"
 
 namespace {
+
+// As operator new would: the program's handler first (it may end the program), else
+// the exception.
+[[noreturn]] void out_of_memory() {
+    if (std::new_handler handler = std::get_new_handler()) handler();
+    throw std::bad_alloc();
+}
 
 int band_rows_for(int row_bytes) {
     if (row_bytes <= 0) return RowPipeline::MAX_BAND_ROWS;
@@ -25,15 +35,21 @@ RowPipeline::RowPipeline(int rows, int row_bytes, ComputeRows compute, int band_
     const int wanted = pool_ ? SLOTS_PER_WORKER * pool_->workers() + 1 : 1;
     slots_ = bands_ < wanted ? (bands_ > 0 ? bands_ : 1) : wanted;
     band_bytes_ = static_cast<size_t>(band_rows_) * static_cast<size_t>(row_bytes_);
-    buffer_.resize(band_bytes_ * static_cast<size_t>(slots_));
+    // Taken with malloc, which fails plainly where operator new would end the program:
+    // without room for the ring the calling thread computes alone, band by band.
+    buffer_.reset(static_cast<unsigned char*>(std::malloc(band_bytes_ * static_cast<size_t>(slots_) + 1)));
+    if (!buffer_ && slots_ > 1) {
+        pool_ = nullptr;
+        slots_ = 1;
+        buffer_.reset(static_cast<unsigned char*>(std::malloc(band_bytes_ + 1)));
+    }
+    if (!buffer_) out_of_memory();
     ready_.assign(static_cast<size_t>(slots_), -1);
     in_work_.assign(static_cast<size_t>(slots_), false);
     // A pool busy with another pipeline leaves this one to the calling thread.
     if (pool_ && (bands_ == 0 || !pool_->try_start([this] { work(); }))) {
         pool_ = nullptr;
         slots_ = 1;
-        buffer_.resize(band_bytes_);
-        buffer_.shrink_to_fit();
     }
 }
 
@@ -78,12 +94,33 @@ void RowPipeline::work() {
         in_work_[slot] = true;
         ready_[slot] = -1;
         lock.unlock();
-        compute_band(band);
+        try {
+            compute_band(band);
+        } catch (...) {
+            // Handed to the caller, which meets it where it waits for this band.
+            lock.lock();
+            if (!failure_) failure_ = std::current_exception();
+            stop_ = true;
+            in_work_[slot] = false;
+            band_ready_.notify_all();
+            slot_free_.notify_all();
+            return;
+        }
         lock.lock();
         in_work_[slot] = false;
         ready_[slot] = band;
         band_ready_.notify_one();  // only the caller waits for bands
         slot_free_.notify_one();   // a worker may have waited for this slot's writer
+    }
+}
+
+// A worker's failure, on the calling thread: out of memory is what the program's own
+// handler for that says (it ends the program); anything else goes on up.
+void RowPipeline::failed() {
+    try {
+        std::rethrow_exception(failure_);
+    } catch (const std::bad_alloc&) {
+        out_of_memory();
     }
 }
 
@@ -103,7 +140,11 @@ const unsigned char* RowPipeline::row(int y) {
                 slot_free_.notify_one();
             else
                 slot_free_.notify_all();
-            band_ready_.wait(lock, [&] { return ready_[static_cast<size_t>(band % slots_)] == band; });
+            band_ready_.wait(lock, [&] { return failure_ || ready_[static_cast<size_t>(band % slots_)] == band; });
+            if (failure_) {
+                lock.unlock();
+                failed();
+            }
         }
     }
     return slot_of(band) + static_cast<size_t>(y - band * band_rows_) * static_cast<size_t>(row_bytes_);

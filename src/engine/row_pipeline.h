@@ -7,7 +7,10 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <exception>
+#include <cstdlib>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -53,8 +56,9 @@ public:
 private:
     void work();
     void compute_band(int band);
+    [[noreturn]] void failed();
     int rows_in(int band) const;
-    unsigned char* slot_of(int band) { return buffer_.data() + static_cast<size_t>(band % slots_) * band_bytes_; }
+    unsigned char* slot_of(int band) { return buffer_.get() + static_cast<size_t>(band % slots_) * band_bytes_; }
 
     ComputeRows compute_;
     ThreadPool* pool_;
@@ -65,7 +69,10 @@ private:
     int bands_;
     int slots_;
     size_t band_bytes_;
-    std::vector<unsigned char> buffer_;
+    struct FreeBuffer {
+        void operator()(unsigned char* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<unsigned char[], FreeBuffer> buffer_;
 
     std::mutex mutex_;
     std::condition_variable band_ready_;
@@ -75,4 +82,5 @@ private:
     int next_band_ = 0;       // the next band a worker takes
     int current_ = -1;        // the band the caller reads; earlier slots are free
     std::atomic<bool> stop_{false};  // set under the mutex; read without it between calls
+    std::exception_ptr failure_;     // what a worker met instead of finishing its band
 };

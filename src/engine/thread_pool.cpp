@@ -1,10 +1,45 @@
 #include "engine/thread_pool.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <system_error>
+
 #include "engine/render_threads.h"
 
+namespace {
+
+// Address space a render needs beside its threads (the row ring, the screen renderer's
+// orbits): a worker whose stack would leave less is not started, for under a memory
+// limit the stacks would otherwise take it all and the render could not begin.
+constexpr size_t HEADROOM_BYTES = size_t{64} << 20;
+
+bool room_for_another() {
+    void* room = std::malloc(HEADROOM_BYTES);
+    std::free(room);
+    return room != nullptr;
+}
+
+}  // namespace
+
 ThreadPool::ThreadPool(int workers) {
-    threads_.reserve(static_cast<size_t>(workers));
-    for (int n = 0; n < workers; ++n) threads_.emplace_back([this] { worker_loop(); });
+    // A thread the system refuses (no memory for its stack under a limit, a process
+    // count reached) leaves the pool smaller; the work is shared by those that started.
+    try {
+        threads_.reserve(static_cast<size_t>(workers));
+        for (int n = 0; n < workers; ++n) {
+            if (!room_for_another()) {
+                refusal_ = "not enough memory left";
+                break;
+            }
+            threads_.emplace_back([this] { worker_loop(); });
+        }
+    } catch (const std::system_error& refused) {
+        refusal_ = refused.code().message();
+    } catch (const std::bad_alloc&) {
+        refusal_ = "out of memory";
+    }
 }
 
 ThreadPool::~ThreadPool() {
@@ -55,16 +90,49 @@ void ThreadPool::worker_loop() {
     }
 }
 
+namespace {
+
+// The pool for a setting of `wanted` workers, with as many as the system gave.
+struct RenderPool {
+    ThreadPool* pool = nullptr;
+    int wanted = 0;
+};
+
+void say_fewer_threads(int wanted, int started, const std::string& why) {
+    if (started > 0)
+        std::fprintf(stderr, "kelmora: only %d of %d threads could be started (%s); computing with %d.\n", started,
+                     wanted, why.c_str(), started);
+    else
+        std::fprintf(stderr, "kelmora: no thread could be started (%s); computing on the main thread alone.\n",
+                     why.c_str());
+}
+
+}  // namespace
+
 ThreadPool* render_pool() {
     // Never destroyed: at exit the workers wait idle (or finish a band nobody reads),
     // and the process ends them; no exit path has to join them first.
-    static ThreadPool* pool = nullptr;
+    static RenderPool current;
     const int threads = render_threads();
-    const int workers = threads > 1 ? threads : 0;
-    if (pool && pool->workers() != workers && pool->idle()) {
-        delete pool;
-        pool = nullptr;
+    const int wanted = threads > 1 ? threads : 0;
+    if (current.wanted != wanted && (!current.pool || current.pool->idle())) {
+        delete current.pool;
+        current = RenderPool{};
+        current.wanted = wanted;
+        if (wanted > 0) {
+            ThreadPool* made = nullptr;
+            try {
+                made = new ThreadPool(wanted);
+            } catch (const std::bad_alloc&) {
+                say_fewer_threads(wanted, 0, "out of memory");
+            }
+            if (made && made->workers() < wanted) say_fewer_threads(wanted, made->workers(), made->refusal());
+            if (made && made->workers() == 0) {
+                delete made;
+                made = nullptr;
+            }
+            current.pool = made;
+        }
     }
-    if (!pool && workers > 0) pool = new ThreadPool(workers);
-    return pool && pool->workers() == workers ? pool : nullptr;
+    return current.wanted == wanted ? current.pool : nullptr;
 }

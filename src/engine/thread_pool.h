@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -16,7 +17,10 @@ public:
     ThreadPool(const ThreadPool&) = delete;
     ThreadPool& operator=(const ThreadPool&) = delete;
 
+    // The workers that really started: fewer than asked for when the system refused
+    // threads, with its reason in refusal().
     int workers() const { return static_cast<int>(threads_.size()); }
+    const std::string& refusal() const { return refusal_; }
 
     // Starts `work` on every worker and returns at once; false (and nothing started)
     // while an earlier job has not been waited for.
@@ -38,10 +42,12 @@ private:
     int running_ = 0;
     bool busy_ = false;  // started and not yet waited for
     bool quit_ = false;
+    std::string refusal_;
 };
 
 // The renderers' pool: render_threads() workers, or none (nullptr) when one thread is
-// set, for then the calling thread computes alone. Made at first use and kept for
+// set, for then the calling thread computes alone. Threads the system refuses are said
+// on standard error once and done without: fewer workers, or none at all. Made at first use and kept for
 // the process; made again when the setting has changed since, unless a job still
 // runs on it.
 ThreadPool* render_pool();

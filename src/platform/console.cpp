@@ -23,17 +23,25 @@ static_assert(sizeof CP437_HIGH / sizeof CP437_HIGH[0] == 128, "one entry per ch
 
 char low_chars[128][2];
 
+// Through a buffer on the stack: the console must still speak when memory has run out.
 void write_translated(const char* text, size_t length) {
-    std::string out;
-    out.reserve(length + 16);
+    char out[1024];
+    size_t used = 0;
     for (size_t i = 0; i < length; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
-        if (c < 128)
-            out.push_back(static_cast<char>(c));
+        const char* piece = c < 128 ? nullptr : CP437_HIGH[c - 128];
+        const size_t size = piece ? std::strlen(piece) : 1;
+        if (used + size > sizeof out) {
+            std::fwrite(out, 1, used, stdout);
+            used = 0;
+        }
+        if (piece)
+            std::memcpy(out + used, piece, size);
         else
-            out.append(CP437_HIGH[c - 128]);
+            out[used] = static_cast<char>(c);
+        used += size;
     }
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    std::fwrite(out, 1, used, stdout);
 }
 
 }  // namespace

@@ -4,27 +4,46 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <deque>
 
 #include "platform/process.h"
+#include "platform/signals.h"
 
 namespace {
 
 // The BIOS key buffer, the source that refills it, and the terminal's saved modes.
+// Raw mode is wanted from kb_console_begin to kb_console_end, and is on only while the
+// process owns the terminal: it is given back for a stop (Ctrl-Z) and taken again by
+// SIGCONT in the foreground. The flags are read by signal handlers.
 struct Keyboard {
     std::deque<uint8_t> queue;
     KeyPump pump = nullptr;
     bool input_ended = false;
 
-    bool raw = false;
+    volatile std::sig_atomic_t raw_wanted = 0;
+    volatile std::sig_atomic_t raw = 0;
     termios saved_termios{};
+    termios raw_termios{};
 };
 Keyboard g_keyboard;
+
+// A process in the background that reads its terminal is stopped (SIGTTIN): its keys
+// wait until it is brought back.
+bool terminal_is_elsewhere() { return isatty(STDIN_FILENO) && !signals_in_foreground(); }
+
+constexpr int BACKGROUND_RECHECK_MS = 200;
 
 // Standard input as the key source: every byte is one key. Waiting blocks in poll().
 void stdin_pump(bool wait) {
     if (g_keyboard.input_ended) return;
     for (;;) {
+        if (terminal_is_elsewhere()) {
+            if (!wait || !g_keyboard.queue.empty()) return;
+            poll(nullptr, 0, BACKGROUND_RECHECK_MS);
+            ctrl_break_poll();
+            continue;
+        }
         pollfd fd{STDIN_FILENO, POLLIN, 0};
         int ready = poll(&fd, 1, wait && g_keyboard.queue.empty() ? -1 : 0);
         if (ready < 0) {
@@ -55,10 +74,21 @@ void pump(bool wait) {
         stdin_pump(wait);
 }
 
+// These three run from exit hooks and signal handlers: tcsetattr only.
 void restore_terminal() {
     if (!g_keyboard.raw) return;
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_keyboard.saved_termios);
-    g_keyboard.raw = false;
+    signals_give_terminal_modes(g_keyboard.saved_termios);
+    g_keyboard.raw = 0;
+}
+
+void apply_raw_mode() {
+    if (!g_keyboard.raw_wanted || g_keyboard.raw || !signals_in_foreground()) return;
+    if (tcsetattr(STDIN_FILENO, TCSANOW, &g_keyboard.raw_termios) == 0) g_keyboard.raw = 1;
+}
+
+void leave_raw_mode() {
+    g_keyboard.raw_wanted = 0;
+    restore_terminal();
 }
 
 }  // namespace
@@ -68,23 +98,26 @@ KeyPump kb_get_pump() { return g_keyboard.pump; }
 void kb_stdin_pump(bool wait) { stdin_pump(wait); }
 
 void kb_console_begin() {
-    static bool hook_added = false;
-    if (g_keyboard.raw || !isatty(STDIN_FILENO)) return;
+    static bool hooks_added = false;
+    if (g_keyboard.raw_wanted || !isatty(STDIN_FILENO)) return;
     if (tcgetattr(STDIN_FILENO, &g_keyboard.saved_termios) != 0) return;
-    termios raw = g_keyboard.saved_termios;
+    termios& raw = g_keyboard.raw_termios;
+    raw = g_keyboard.saved_termios;
     // Keys one at a time and unechoed; Ctrl-C still raises SIGINT, output is untouched.
     raw.c_lflag &= static_cast<tcflag_t>(~(ICANON | ECHO));
     raw.c_cc[VMIN] = 1;
     raw.c_cc[VTIME] = 0;
-    if (tcsetattr(STDIN_FILENO, TCSANOW, &raw) != 0) return;
-    g_keyboard.raw = true;
-    if (!hook_added) {
-        sys_add_signal_safe_exit_hook(restore_terminal);
-        hook_added = true;
+    if (!hooks_added) {
+        sys_add_signal_safe_exit_hook(leave_raw_mode);
+        signals_add_suspend(restore_terminal, apply_raw_mode);
+        hooks_added = true;
     }
+    g_keyboard.raw_wanted = 1;
+    // Started in the background: the terminal is the shell's until `fg` continues us.
+    apply_raw_mode();
 }
 
-void kb_console_end() { restore_terminal(); }
+void kb_console_end() { leave_raw_mode(); }
 
 bool kb_hit() {
     ctrl_break_poll();

@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <vector>
 
+#include "platform/signals.h"
+
 namespace {
 
 std::vector<ExitHook>& hooks() {
@@ -14,14 +16,8 @@ std::vector<ExitHook>& hooks() {
     return list;
 }
 
-// The hooks that may run inside a signal handler, in a fixed array that a signal
-// handler can walk without the heap.
-constexpr int MAX_SIGNAL_SAFE_HOOKS = 16;
-ExitHook g_signal_safe[MAX_SIGNAL_SAFE_HOOKS] = {};
-volatile std::sig_atomic_t g_signal_safe_count = 0;
-
 volatile std::sig_atomic_t g_break_pending = 0;
-volatile std::sig_atomic_t g_sigterm_exit_code = -1;  // -1: SIGTERM ends as a signal
+volatile std::sig_atomic_t g_sigterm_exit_code = 0;
 BreakHandler g_handler = nullptr;
 
 void on_sigint(int) { g_break_pending = 1; }
@@ -36,26 +32,24 @@ void run_hooks() {
     }
 }
 
-// Only the signal-safe hooks: the others (closing a window, say) may take locks that
-// the interrupted code holds. The system closes windows of a process that has gone.
-void on_termination(int signal_number) {
-    for (int n = g_signal_safe_count - 1; n >= 0; --n) g_signal_safe[n]();
-    if (signal_number == SIGTERM && g_sigterm_exit_code >= 0) _exit(g_sigterm_exit_code);
-    std::signal(signal_number, SIG_DFL);
-    std::raise(signal_number);
+// The host's SIGTERM: the cleanup hooks, then the exit code the program chose.
+void on_sigterm_exit(int) {
+    signals_run_cleanup();
+    _exit(g_sigterm_exit_code);
 }
 
 }  // namespace
 
-void sys_install_termination_handlers() {
-    struct sigaction action {};
-    action.sa_handler = on_termination;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGHUP, &action, nullptr);
-}
+void sys_install_termination_handlers() { signals_install(); }
 
-void sys_exit_on_sigterm(int code) { g_sigterm_exit_code = code; }
+void sys_exit_on_sigterm(int code) {
+    g_sigterm_exit_code = code;
+    struct sigaction action {};
+    action.sa_handler = on_sigterm_exit;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTTOU);  // the terminal is given back even from the background
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 void sys_add_exit_hook(ExitHook hook) {
     static bool registered = false;
@@ -71,10 +65,7 @@ void sys_add_exit_hook(ExitHook hook) {
 
 void sys_add_signal_safe_exit_hook(ExitHook hook) {
     sys_add_exit_hook(hook);
-    if (g_signal_safe_count < MAX_SIGNAL_SAFE_HOOKS) {
-        g_signal_safe[g_signal_safe_count] = hook;
-        g_signal_safe_count = g_signal_safe_count + 1;
-    }
+    signals_add_cleanup(hook);
 }
 
 void sys_exit(int code) {

@@ -11,12 +11,13 @@ using ExitHook = void (*)();
 void sys_add_exit_hook(ExitHook hook);
 
 // The same for a hook that makes only async-signal-safe calls (write, tcsetattr,
-// unlink): it also runs when SIGTERM or SIGHUP ends the program.
+// unlink): it also runs when a signal ends the program (platform/signals.h).
 void sys_add_signal_safe_exit_hook(ExitHook hook);
 
-// SIGTERM and SIGHUP: run the signal-safe exit hooks, then end as the signal would have.
+// Every signal that ends the program runs the signal-safe exit hooks, then ends it as
+// the signal would have; see platform/signals.h for the others.
 void sys_install_termination_handlers();
-// From here on SIGTERM ends the program with exit code `code` after those hooks: how a
+// From here on SIGTERM ends the program with exit code `code` after the cleanup hooks: how a
 // screen-saver host ends its hack, which has done nothing wrong.
 void sys_exit_on_sigterm(int code);
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <new>
 #include <set>
 #include <thread>
 #include <vector>
@@ -135,6 +136,36 @@ TEST_P(RowPipelineTest, WideRowsAreBandsOfOneRowNarrowOnesOfSeveral) {
     EXPECT_EQ(narrow.band_rows(), 16);
     EXPECT_EQ(narrow.row(2)[3], expected_byte(2, 3));
     EXPECT_EQ(wide.row(2)[19999], expected_byte(2, 19999));
+}
+
+// A worker that runs out of memory hands the failure to the calling thread, which meets
+// it through the program's out-of-memory handler where it waits for that band (no
+// exception escapes a worker, which would end the process).
+TEST_P(RowPipelineTest, AWorkersLackOfMemoryReachesTheCallingThread) {
+    struct HandlerCalled : std::bad_alloc {};
+    static std::thread::id handled_on;
+    std::new_handler saved = std::set_new_handler([] {
+        handled_on = std::this_thread::get_id();
+        throw HandlerCalled{};
+    });
+    handled_on = std::thread::id{};
+    bool reached = false;
+    {
+        RowPipeline rows(400, 100, [](int first, int, unsigned char*) {
+            if (first >= 200) throw std::bad_alloc();
+        });
+        try {
+            for (int y = 0; y < 400; ++y) rows.row(y);
+        } catch (const HandlerCalled&) {
+            reached = true;
+        } catch (const std::bad_alloc&) {
+            reached = true;  // one thread: the failure came on the calling thread itself
+            handled_on = std::this_thread::get_id();
+        }
+    }
+    std::set_new_handler(saved);
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(handled_on, std::this_thread::get_id());
 }
 
 INSTANTIATE_TEST_SUITE_P(Threads, RowPipelineTest, ::testing::Values(1, 2, 5));

@@ -13,10 +13,13 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/keyboard.h"
 #include "platform/pc_keys.h"
 #include "platform/process.h"
+#include "platform/signals.h"
 #include "platform/term/cell_glyphs.h"
 
 namespace {
@@ -28,12 +31,19 @@ bool g_utf8 = false;
 int g_colours = 0;  // 16, 8, or 0 for a terminal without colour
 termios g_saved_modes{};
 bool g_modes_saved = false;
+termios g_curses_modes{};  // the modes curses runs the terminal in, for a resume
+bool g_curses_modes_saved = false;
 char g_leave_sequence[256] = {};
 size_t g_leave_length = 0;
+char g_enter_sequence[256] = {};
+size_t g_enter_length = 0;
+volatile std::sig_atomic_t g_suspended = 0;      // stopped with the terminal given back
+volatile std::sig_atomic_t g_redraw_pending = 0;  // continued: the whole screen is sent again
 
 uint8_t g_shown[TEXT_SCREEN_BYTES] = {};
 bool g_shown_valid = false;
 bool g_too_small_shown = false;
+int g_too_small_columns = 0, g_too_small_rows = 0;  // the size the message names
 int g_empty_reads = 0;
 int g_pushed = 0;  // keys handed to the keyboard queue by this read
 
@@ -48,33 +58,60 @@ void push_extended(uint8_t scan_code) {
 
 constexpr int ESCAPE_DELAY_MS = 25;
 
-// Runs from the exit hooks, also inside SIGTERM and SIGHUP: only write and tcsetattr.
+void send(const char* bytes, size_t length) {
+    if (length == 0) return;
+    ssize_t ignored = write(STDOUT_FILENO, bytes, length);
+    (void)ignored;
+}
+
+// The terminal as it was before curses, without curses: for the exit hooks, which also
+// run inside signal handlers (only write and tcsetattr here).
+void give_terminal_back() {
+    send(g_leave_sequence, g_leave_length);
+    if (g_modes_saved) signals_give_terminal_modes(g_saved_modes);
+}
+
 void restore_terminal_at_exit() {
     if (!g_restore_pending) return;
     g_restore_pending = 0;
-    if (g_leave_length > 0) {
-        ssize_t ignored = write(STDOUT_FILENO, g_leave_sequence, g_leave_length);
-        (void)ignored;
-    }
-    if (g_modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_modes);
+    give_terminal_back();
 }
 
-void add_leave_string(const char* capability) {
+// Ctrl-Z while curses is on: the shell gets the terminal as it was before the menus.
+void suspend_screen() {
+    if (!g_restore_pending || g_suspended) return;
+    give_terminal_back();
+    g_suspended = 1;
+}
+
+// SIGCONT in the foreground: curses' modes and screen back; the cells are sent again by
+// the next draw, outside the handler.
+void resume_screen() {
+    if (!g_restore_pending || !g_suspended) return;
+    g_suspended = 0;
+    if (g_curses_modes_saved) tcsetattr(STDIN_FILENO, TCSANOW, &g_curses_modes);
+    send(g_enter_sequence, g_enter_length);
+    g_redraw_pending = 1;
+}
+
+void add_string(const char* capability, char* sequence, size_t size, size_t& length) {
     char* text = tigetstr(const_cast<char*>(capability));
     if (!text || text == reinterpret_cast<char*>(-1)) return;
-    size_t length = std::strlen(text);
-    if (g_leave_length + length >= sizeof g_leave_sequence) return;
-    std::memcpy(g_leave_sequence + g_leave_length, text, length);
-    g_leave_length += length;
+    size_t add = std::strlen(text);
+    if (length + add >= size) return;
+    std::memcpy(sequence + length, text, add);
+    length += add;
 }
 
-// What endwin would send, kept ready for a way out that cannot call curses.
-void prepare_leave_sequence() {
+// What endwin would send, and what curses sent when it began, kept ready for ways out
+// and back that cannot call curses.
+void prepare_sequences() {
     g_leave_length = 0;
-    add_leave_string("sgr0");
-    add_leave_string("cnorm");
-    add_leave_string("rmkx");
-    add_leave_string("rmcup");
+    for (const char* capability : {"sgr0", "cnorm", "rmkx", "rmcup"})
+        add_string(capability, g_leave_sequence, sizeof g_leave_sequence, g_leave_length);
+    g_enter_length = 0;
+    for (const char* capability : {"smcup", "smkx", "civis"})
+        add_string(capability, g_enter_sequence, sizeof g_enter_sequence, g_enter_length);
 }
 
 void set_up_colours() {
@@ -125,19 +162,51 @@ void draw_cell(int row, int column, uint8_t character, uint8_t attribute) {
 
 bool terminal_too_small() { return LINES < TEXT_ROWS || COLS < TEXT_COLUMNS; }
 
+// The message in lines of at most `width` characters, broken between words where it can.
+std::vector<std::string> wrapped(const std::string& text, size_t width) {
+    std::vector<std::string> pieces;
+    std::string piece;
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find(' ', at);
+        if (end == std::string::npos) end = text.size();
+        std::string word = text.substr(at, end - at);
+        at = end + 1;
+        if (!piece.empty() && piece.size() + 1 + word.size() > width) {
+            pieces.push_back(piece);
+            piece.clear();
+        }
+        if (!piece.empty()) piece += ' ';
+        piece += word;
+        while (piece.size() > width) {
+            pieces.push_back(piece.substr(0, width));
+            piece.erase(0, width);
+        }
+    }
+    if (!piece.empty()) pieces.push_back(piece);
+    return pieces;
+}
+
+// Shown again whenever the size changes, however small the terminal has become.
 void show_too_small() {
     char message[160];
     std::snprintf(message, sizeof message,
                   "Please make this terminal at least %d x %d characters (it is %d x %d).", TEXT_COLUMNS,
                   TEXT_ROWS, COLS, LINES);
-    int length = static_cast<int>(std::strlen(message));
-    int column = COLS > length ? (COLS - length) / 2 : 0;
+    const std::vector<std::string> pieces = wrapped(message, static_cast<size_t>(COLS > 0 ? COLS : 1));
+    const int count = static_cast<int>(pieces.size());
+    const int first = count < LINES ? (LINES - count + 1) / 2 : 0;
     curs_set(0);
     attrset(A_NORMAL);
     erase();
-    mvaddnstr(LINES / 2, column, message, COLS - column);
+    for (int n = 0; n < count && first + n < LINES; ++n) {
+        const int length = static_cast<int>(pieces[static_cast<size_t>(n)].size());
+        mvaddnstr(first + n, COLS > length ? (COLS - length) / 2 : 0, pieces[static_cast<size_t>(n)].c_str(), COLS);
+    }
     refresh();
     g_too_small_shown = true;
+    g_too_small_columns = COLS;
+    g_too_small_rows = LINES;
     g_shown_valid = false;
 }
 
@@ -146,6 +215,19 @@ void adopt_current_size() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0 || size.ws_col == 0) return;
     if (size.ws_row != LINES || size.ws_col != COLS) resizeterm(size.ws_row, size.ws_col);
+}
+
+// After a stop and continue: curses' idea of the screen is sent again whole, and the
+// cursor's state with it (the enter sequence hid it).
+void redraw_after_resume() {
+    if (!g_redraw_pending) return;
+    g_redraw_pending = 0;
+    adopt_current_size();
+    clearok(curscr, TRUE);
+    int shown = curs_set(0);
+    if (shown > 0) curs_set(shown);
+    g_shown_valid = false;
+    g_too_small_shown = false;
 }
 
 void push_press(const PcKeyPress& press) {
@@ -310,10 +392,11 @@ bool term_screen_begin(std::string& why) {
         meta(stdscr, TRUE);
         set_escdelay(ESCAPE_DELAY_MS);
         set_up_colours();
-        prepare_leave_sequence();
+        prepare_sequences();
         static bool hook_added = false;
         if (!hook_added) {
             sys_add_signal_safe_exit_hook(restore_terminal_at_exit);
+            signals_add_suspend(suspend_screen, resume_screen);
             hook_added = true;
         }
     } else {
@@ -330,6 +413,7 @@ bool term_screen_begin(std::string& why) {
     curs_set(0);
     erase();
     refresh();
+    g_curses_modes_saved = tcgetattr(STDIN_FILENO, &g_curses_modes) == 0;
     return true;
 }
 
@@ -343,8 +427,9 @@ void term_screen_end() {
 
 void term_screen_draw(const uint8_t* cells, TextCursor cursor, bool show_cursor) {
     if (!g_on) return;
+    redraw_after_resume();
     if (terminal_too_small()) {
-        if (!g_too_small_shown) show_too_small();
+        if (!g_too_small_shown || g_too_small_columns != COLS || g_too_small_rows != LINES) show_too_small();
         return;
     }
     if (g_too_small_shown) {
