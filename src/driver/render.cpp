@@ -21,6 +21,7 @@
 #include "files/pcx_loader.h"
 #include "viewer/password_lock.h"
 #include "viewer/saver_loop.h"
+#include "viewer/view_history.h"
 #include "viewer/viewer_loop.h"
 #include "platform/console.h"
 #include "platform/process.h"
@@ -205,6 +206,7 @@ void render_screen() {
     ProgramState& s = state();
     install_password_lock();  // a screen file with a password is locked as the saver is
     leave_locking_to_the_host();
+    forget_views();  // the way back leads through this file's views only
     init_system();
     do {
         if (s.load_pic == 1)
@@ -212,7 +214,8 @@ void render_screen() {
         else
             render_scene();
         s.run_state = input_loop();
-        if (s.run_state != 0) zoom();
+        // A zoom into the box, or the way back, the wheel or a new limit.
+        if (s.run_state != 0) change_view();
     } while (s.run_state != 0);
     shutdown_system();
 }

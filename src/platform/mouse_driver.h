@@ -31,6 +31,9 @@ void mouse_driver_unload();
 void mouse_driver_pointer(double mode_x, double mode_y);
 void mouse_driver_motion(double mode_dx, double mode_dy);
 void mouse_driver_button(int button, bool down);  // 0 left, 1 right, 2 middle
+// Wheel steps away from the user (negative: towards). A program that asked for the
+// wheel (function 11h, CuteMouse's wheel API) reads them with the position, in BH.
+void mouse_driver_wheel(int steps_up);
 
 // The graphics mode changed: the virtual screen and the limits follow it, as a driver
 // that watches the BIOS mode sets does.
