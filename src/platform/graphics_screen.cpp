@@ -38,6 +38,9 @@ struct Screen {
 };
 Screen g_screen;
 
+// The shape the picture is shown in, 0:0 for square pixels; kept across modes.
+int g_aspect_across = 0, g_aspect_down = 0;
+
 double real_ms() {
     using steady = std::chrono::steady_clock;
     static const steady::time_point start = steady::now();
@@ -297,10 +300,29 @@ void screen_key_extended(uint8_t scan_code) {
     g_screen.key_arrived = true;
 }
 
+void screen_set_aspect(int across, int down) {
+    const bool shaped = across > 0 && down > 0;
+    g_aspect_across = shaped ? across : 0;
+    g_aspect_down = shaped ? down : 0;
+}
+
+void screen_shown_size(int mode_w, int mode_h, int& w, int& h) {
+    w = mode_w;
+    h = mode_h;
+    if (g_aspect_across == 0 || mode_w <= 0 || mode_h <= 0) return;
+    // Widen or heighten, never narrow: every mode pixel keeps at least one shown pixel.
+    if (int64_t{mode_w} * g_aspect_down >= int64_t{mode_h} * g_aspect_across)
+        h = static_cast<int>((int64_t{mode_w} * g_aspect_down + g_aspect_across - 1) / g_aspect_across);
+    else
+        w = static_cast<int>((int64_t{mode_h} * g_aspect_across + g_aspect_down - 1) / g_aspect_down);
+}
+
 ViewRect screen_view_rect(int win_w, int win_h, int mode_w, int mode_h) {
     if (mode_w <= 0 || mode_h <= 0 || win_w <= 0 || win_h <= 0) return {0, 0, double(win_w), double(win_h)};
-    double scale = std::fmin(double(win_w) / mode_w, double(win_h) / mode_h);
-    double w = mode_w * scale, h = mode_h * scale;
+    int shown_w = mode_w, shown_h = mode_h;
+    screen_shown_size(mode_w, mode_h, shown_w, shown_h);
+    double scale = std::fmin(double(win_w) / shown_w, double(win_h) / shown_h);
+    double w = shown_w * scale, h = shown_h * scale;
     return {std::floor((win_w - w) / 2), std::floor((win_h - h) / 2), w, h};
 }
 

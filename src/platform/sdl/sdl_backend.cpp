@@ -118,7 +118,9 @@ bool display_available(std::string& why) { return init_video(why); }
 
 // The largest whole multiple of the mode that fits the desktop; a mode larger than the
 // desktop is shrunk to fit, keeping its shape.
-void window_size(int width, int height, int& out_w, int& out_h) {
+void window_size(int mode_width, int mode_height, int& out_w, int& out_h) {
+    int width = mode_width, height = mode_height;
+    screen_shown_size(mode_width, mode_height, width, height);
     SDL_Rect usable{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const int room_w = usable.w, room_h = usable.h - 48;  // leave room for a title bar
