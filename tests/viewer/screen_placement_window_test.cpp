@@ -399,8 +399,13 @@ TEST_F(ScreenPlacementWindow, FullscreenOpensTheWindowFullScreenAndAltEnterStill
     EXPECT_TRUE(size_is(id, 960, 600)) << output_of("xdotool getwindowgeometry " + id);
     std::system(("xdotool key --window " + id + " alt+Return 2>/dev/null").c_str());
     EXPECT_TRUE(size_is(id, 1024, 768));
-    std::system(("xdotool key --window " + id + " Escape 2>/dev/null").c_str());
-    EXPECT_EQ(program->exit_within(5000), 0) << log();
+    // A key sent while the window manager is still settling the window can be lost.
+    int code = -1;
+    for (int n = 0; n < 25 && code < 0; ++n) {
+        std::system(("xdotool key --window " + id + " Escape 2>/dev/null").c_str());
+        code = program->exit_within(200);
+    }
+    EXPECT_EQ(code, 0) << log();
 }
 
 }  // namespace
