@@ -10,6 +10,7 @@
 #include "state/render_modes.h"
 #include "driver/batch_options_parser.h"
 #include "driver/render.h"
+#include "driver/screen_options_parser.h"
 #include "engine/deep_view.h"
 #include "engine/render_threads.h"
 #include "files/parm_reader.h"
@@ -43,6 +44,7 @@ void print_usage() {
         "  --deep        draw views too deep for doubles by perturbation (as the\n"
         "                parameter-file line 'precision: deep' does)\n");
     con_printf("%s", batch_options_usage());
+    con_printf("%s", screen_options_usage());
     con_printf(
         "  --            end of options: every later argument is a pattern (or ./-name)\n"
         "\n"
@@ -157,7 +159,8 @@ int kelmora_main(int argc, char** argv) {
             }
             set_render_threads(threads);
         } else if (!options_done && arg[0] == '-') {
-            const OptionResult taken = parse_batch_option(argc, argv, n);
+            OptionResult taken = parse_screen_option(argc, argv, n);
+            if (taken == OptionResult::NOT_MINE) taken = parse_batch_option(argc, argv, n);
             if (taken == OptionResult::REFUSED) return 1;
             if (taken == OptionResult::NOT_MINE) {
                 report_unknown_option(arg);
@@ -181,6 +184,7 @@ int kelmora_main(int argc, char** argv) {
     ctrl_break_install(nullptr);
     sys_install_termination_handlers();
     install_out_of_memory_handler();
+    finish_screen_options();
     if (patterns.empty()) {
         no_parms_used();
         set_menu_render(render);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_ops.h"
 #include "driver/system.h"
 #include "engine/deep_view.h"
 #include "engine/reference_orbit.h"
@@ -220,6 +221,28 @@ TEST_F(DeepExplorer, TheWheelAndTheWayBackKeepEveryDigit) {
     change_view();
     EXPECT_TRUE(current_deep_view()->centre_x == start.centre_x);
     EXPECT_EQ(current_deep_view()->width, start.width);
+}
+
+// The c key: a deep view's centre and width on two lines (the second over the mouse
+// line); a view that doubles hold keeps its one line of edges.
+TEST_F(DeepExplorer, TheCoordinatesOfADeepViewTakeTwoLines) {
+    auto lit_rows = [] {
+        int lit = 0;
+        for (int y = 14; y < STATUS_ROWS; ++y)
+            for (int x = 0; x < 320; ++x) lit += x_get_pix(x, y, 0) != 0;
+        return lit;
+    };
+    read_parameters(DEEP_SCREEN);
+    start();
+    kb_push('c');
+    process_keyboard_input();
+    const int deep_lines = lit_rows();
+    // Above the threshold the one line of edges, as it always was: far less below row 14.
+    read_parameters("mode: screen\nwidth: 320\nheight: 240\nprecision: deep\nx1: -2\nx2: 1\ny1: -1\ny2: 1\n");
+    display_fill_rows(0, STATUS_ROWS, 0);
+    kb_push('c');
+    process_keyboard_input();
+    EXPECT_GT(deep_lines, 3 * lit_rows());
 }
 
 }  // namespace
