@@ -101,7 +101,12 @@ void pan_with_mouse() {
 
 void cycle_palette() {
     ProgramState& s = state();
-    if (s.cycle_speed < 0) return;
+    if (s.cycle_speed < 0) {
+        // Nothing cycles: a frame's wait all the same, so that the saver sleeps between
+        // its passes instead of spinning a core on its keyboard test.
+        display_wait_frame();
+        return;
+    }
     for (int n = 0; n < s.cycle_speed; ++n) display_wait_frame();
     if (s.palette_frozen == 1) return;
     // A picture's colours run up to its iteration limit; registers past 255 do not exist.

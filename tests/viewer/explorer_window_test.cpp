@@ -210,4 +210,71 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
 #endif
 }
 
+// The window "s" writes after its last picture: snapshot.txt taken away first, so that
+// the one waited for is the new one.
+std::string snapshot_after_s(const std::string& dir, const Window& window) {
+    std::remove((dir + "/snapshot.txt").c_str());
+    std::system(("xdotool windowfocus --sync " + window.id + " key s 2>/dev/null").c_str());
+    if (!wait_for(dir + "/snapshot.txt", "direction: ")) return "";
+    const std::string text = read_file(dir + "/snapshot.txt");
+    const size_t from = text.find("x1: "), to = text.find("direction: ");
+    return from == std::string::npos || to == std::string::npos ? "" : text.substr(from, to - from);
+}
+
+// Two steps of the wheel away from the user zoom in twice about the pointer; Backspace
+// goes back one view: the window of the first step, as its snapshot wrote it.
+TEST(ExplorerWindow, TwoWheelStepsAndOneBackspace) {
+#ifndef KELMORA_HAVE_SDL
+    GTEST_SKIP() << "built without SDL2";
+#else
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    TempDir dir;
+    write_file(dir.file("a.par"), SCREEN_FILE);
+    write_file(dir.file("blend.map"), read_file(std::string(KELMORA_SOURCE_DIR) + "/data/blendfff.map"));
+    VirtualDisplay display(1024, 768);
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    ChildProcess child(fork());
+    if (child == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen("out.txt", "w", stdout);
+        unsetenv("KELMORA_VIDEO");
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(KELMORA_BINARY, KELMORA_BINARY, "a.par", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    Window window;
+    ASSERT_TRUE(find_window(window)) << read_file(dir.file("out.txt"));
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 1)) << read_file(dir.file("render.log"));
+    const std::string start = snapshot_after_s(dir.path(), window);
+    ASSERT_NE(start, "");
+
+    const std::string pointer = std::to_string(window.w / 3) + " " + std::to_string(window.h / 2);
+    std::system(("xdotool mousemove --window " + window.id + " " + pointer + " click 4 2>/dev/null").c_str());
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 2)) << read_file(dir.file("render.log"));
+    const std::string first = snapshot_after_s(dir.path(), window);
+    ASSERT_NE(first, "");
+    EXPECT_NE(first, start);
+    double x1 = 0, x2 = 0;
+    ASSERT_EQ(std::sscanf(first.c_str(), "x1: %lf", &x1), 1) << first;
+    ASSERT_EQ(std::sscanf(first.c_str() + first.find("x2: "), "x2: %lf", &x2), 1) << first;
+    EXPECT_NEAR(x2 - x1, 1.5, 1e-9) << "the wheel zooms in by 2: " << first;
+
+    std::system(("xdotool mousemove --window " + window.id + " " + pointer + " click 4 2>/dev/null").c_str());
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 3)) << read_file(dir.file("render.log"));
+    std::system(("xdotool windowfocus --sync " + window.id + " key BackSpace 2>/dev/null").c_str());
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 4)) << read_file(dir.file("render.log"));
+    EXPECT_EQ(snapshot_after_s(dir.path(), window), first);
+
+    std::system(("xdotool key --window " + window.id + " Escape 2>/dev/null").c_str());
+    int status = -1;
+    ASSERT_TRUE(wait_until([&] { return waitpid(child, &status, WNOHANG) == child; }))
+        << "kelmora did not end after Escape";
+    child.forget();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(dir.file("out.txt"));
+#endif
+}
+
 }  // namespace

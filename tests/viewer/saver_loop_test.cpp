@@ -10,6 +10,7 @@
 #include "hw/mouse.h"
 #include "platform/mode_x_kit.h"
 #include "platform/mouse_driver.h"
+#include "platform/screen_placement.h"
 #include "platform/video_bios.h"
 #include "viewer/saver_fixture.h"
 #include "viewer/saver_loop.h"
@@ -326,6 +327,28 @@ TEST_F(SaverRender, AComputedSaverDrawsThePictureAndCyclesItsPalette) {
     EXPECT_EQ(s.run_state, 0);
     EXPECT_EQ(s.mouse, 0);  // a saver without a picture has no mouse check
     EXPECT_EQ(output_.find("Mouse check"), std::string::npos);
+}
+
+TEST_F(SaverRender, InAHostsWindowThePasswordLockIsOffWithANote) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    s.iterations = 16;
+    s.saver_protected = 1;
+    set_text(s.saver_password, "Zq7x");
+    screen_set_placement({false, HostWindow::window_id, 0x10});
+    headless_key_at(500, ESC);  // would be taken by a lock
+    // Should the lock be on after all, it comes off later, so that the test ends.
+    headless_at(3000, [] { state().saver_protected = 0; });
+    headless_key_at(3100, ESC);
+    testing::internal::CaptureStderr();
+    output_ += capture_output([] { render(); });
+    const std::string note = testing::internal::GetCapturedStderr();
+    screen_set_placement({});
+    EXPECT_EQ(s.run_state, 0);
+    EXPECT_LT(timer_now_ms(), 3000) << "the first Escape did not end the saver";
+    EXPECT_EQ(note,
+              "kelmora: the password lock is off in a window the screen saver's host hands in; the host locks the "
+              "screen.\n");
 }
 
 }  // namespace

@@ -47,8 +47,10 @@ bool open_screen(int width, int height, std::string& why) {
     g.open = true;
     g.mode_w = width;
     g.mode_h = height;
-    g.window_w = width * g.scale;
-    g.window_h = height * g.scale;
+    int shown_w = width, shown_h = height;
+    screen_shown_size(width, height, shown_w, shown_h);
+    g.window_w = shown_w * g.scale;
+    g.window_h = shown_h * g.scale;
     ++g.opens;
     // The clock stands still unless the program waits, so timed behaviour replays
     // the same way every run.

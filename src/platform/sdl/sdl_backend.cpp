@@ -14,6 +14,7 @@
 #include "platform/mouse_driver.h"
 #include "platform/pc_keys.h"
 #include "platform/process.h"
+#include "platform/screen_placement.h"
 #include "platform/sdl/sdl_frame.h"
 #include "platform/sdl/sdl_renderer.h"
 
@@ -118,7 +119,9 @@ bool display_available(std::string& why) { return init_video(why); }
 
 // The largest whole multiple of the mode that fits the desktop; a mode larger than the
 // desktop is shrunk to fit, keeping its shape.
-void window_size(int width, int height, int& out_w, int& out_h) {
+void window_size(int mode_width, int mode_height, int& out_w, int& out_h) {
+    int width = mode_width, height = mode_height;
+    screen_shown_size(mode_width, mode_height, width, height);
     SDL_Rect usable{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const int room_w = usable.w, room_h = usable.h - 48;  // leave room for a title bar
@@ -146,8 +149,15 @@ bool open_window(int width, int height, std::string& why) {
     close_window();
     int w, h;
     window_size(width, height, w, h);
+    QuietSoftwareOpenGl quiet;
+    // Made for OpenGL at once when that renderer is to be tried, so that trying it does
+    // not make the window anew under another id.
+    const Uint32 opengl = sdl_renderer_may_use_opengl() ? SDL_WINDOW_OPENGL : 0;
     g_window.window = SDL_CreateWindow("Kelmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                       SDL_WINDOW_RESIZABLE);
+                                       SDL_WINDOW_RESIZABLE | opengl);
+    if (!g_window.window && opengl)
+        g_window.window = SDL_CreateWindow("Kelmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                           SDL_WINDOW_RESIZABLE);
     if (!g_window.window || !sdl_frame_open(g_window.window, width, height, why)) {
         if (why.empty()) why = SDL_GetError();
         if (why.empty()) why = "the window could not be created";
@@ -159,6 +169,10 @@ bool open_window(int width, int height, std::string& why) {
     SDL_ShowCursor(g_cursor_visible ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
     SDL_RaiseWindow(g_window.window);
+    // Full screen from the start when asked, asked of the window manager once the window
+    // is shown (not all of them read a state set before), so the window keeps its own
+    // size for when Alt+Enter brings it back.
+    if (screen_placement().fullscreen) SDL_SetWindowFullscreen(g_window.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return true;
 }
 
