@@ -60,11 +60,12 @@ struct Window {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The program's window once it is mapped at least at the size of the smallest mode:
-// under load the window can be found by name before it has its size.
+// The program's window, mapped at least at the size of the smallest mode. Asked for once
+// the program has drawn: while SDL chooses its renderer it replaces its first window by
+// another, and under load a window can be found by name before it has its size.
 bool find_window(Window& window) {
     return wait_until([&] {
-        std::string id = output_of("xdotool search --name '^Kelmora$' 2>/dev/null | head -1");
+        std::string id = output_of("xdotool search --onlyvisible --name '^Kelmora$' 2>/dev/null | head -1");
         if (id.empty()) return false;
         window.id = id.substr(0, id.find('\n'));
         WindowGeometry geometry;
@@ -161,10 +162,11 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
         execl(KELMORA_BINARY, KELMORA_BINARY, "?.par", static_cast<char*>(nullptr));
         _exit(127);
     }
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 1))
+        << read_file(dir.file("out.txt")) << read_file(dir.file("render.log"));
     Window window;
-    ASSERT_TRUE(find_window(window)) << read_file(dir.file("out.txt"));
+    ASSERT_TRUE(find_window(window));
     ASSERT_GE(window.w, 320);
-    ASSERT_TRUE(renders_done(dir.file("render.log"), 1)) << read_file(dir.file("render.log"));
     EXPECT_NE(read_file(dir.file("render.log")).find("Pass  2,   64 max iterations: "), std::string::npos);
 
     // The last pass, the box and the status lines are drawn, and shown at the window's
