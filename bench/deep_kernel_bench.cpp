@@ -6,6 +6,10 @@
 //                              not in the time), and x_double: its iterations per second
 //                              over the double kernel's on <view>'s double twin
 //   double/<view>/<path>       one core: the double kernel on a view doubles still hold
+//   double/<view>_in_doubles   one core: the double kernel on the deep view's own window,
+//                              which doubles round to a handful of points (the same
+//                              point, here, for every row): its iterations per second are
+//                              those of a picture inside the set
 //   frame/<view>/threads:N     a whole picture through the row pipeline on N threads,
 //                              deep or double, best of five; x_double as above
 //
@@ -60,9 +64,10 @@ double seconds_since(std::chrono::steady_clock::time_point start) {
 struct Prepared {
     std::vector<double> dre, dim;  // the deep pixels' differences from the centre
     WindowGrid twin;               // the double twin's pixels
+    WindowGrid same;               // the deep window itself, in doubles
     std::shared_ptr<const ReferenceOrbit> orbit;
     double reference_seconds = 0;
-    long long deep_iterations = 0, twin_iterations = 0;
+    long long deep_iterations = 0, twin_iterations = 0, same_iterations = 0;
     EscapePoints deep_points() const {
         EscapePoints p;
         p.re = dre.data();
@@ -113,6 +118,10 @@ const Prepared& prepared(const DeepBenchView& v) {
     p.deep_iterations = sum(steps);
     escape_steps_points(p.twin.points(), twin_params(), steps.data());
     p.twin_iterations = sum(steps);
+    const double x = cx.to_double(), y = cy.to_double(), h = v.width * HEIGHT / WIDTH;
+    p.same = window_grid(x - v.width / 2, x + v.width / 2, y - h / 2, y + h / 2, WIDTH, HEIGHT);
+    escape_steps_points(p.same.points(), twin_params(), steps.data());
+    p.same_iterations = sum(steps);
     return p;
 }
 
@@ -161,6 +170,24 @@ void deep_benchmark(benchmark::State& state, const DeepBenchView& v, KernelPath 
     state.counters["reference_ms"] = p.reference_seconds * 1e3;
     state.counters["reference_steps"] = p.orbit->last;
     state.counters["x_double"] = rate / twin_rate(v);
+}
+
+// The double kernel on the deep window itself, one core, with the deep path's rate over it.
+void same_window_benchmark(benchmark::State& state, const DeepBenchView& v) {
+    const Prepared& p = prepared(v);
+    std::vector<unsigned char> out(p.same.re.size() * p.same.im.size());
+    double best = 1e30, deep_best = 1e30;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        escape_colours_points(p.same.points(), twin_params(), out.data());
+        const double t = seconds_since(start);
+        state.SetIterationTime(t);
+        best = std::min(best, t);
+    }
+    for (int n = 0; n < 3; ++n) deep_best = std::min(deep_best, time_deep(p, best_kernel_path(), out));
+    const double rate = static_cast<double>(p.same_iterations) / best;
+    state.counters["Giter/s"] = rate / 1e9;
+    state.counters["deep_x_this"] = static_cast<double>(p.deep_iterations) / deep_best / rate;
 }
 
 void twin_benchmark(benchmark::State& state, const DeepBenchView& v, KernelPath path) {
@@ -238,6 +265,11 @@ void register_all() {
                 ->Unit(benchmark::kMillisecond)
                 ->Iterations(3);
         }
+        std::string same = std::string("double/") + v.name + "_in_doubles";
+        benchmark::RegisterBenchmark(same.c_str(), same_window_benchmark, v)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
         for (bool deep : {true, false}) {
             std::string name = std::string("frame/") + (deep ? v.name : v.twin);
             auto* b = benchmark::RegisterBenchmark(name.c_str(), frame_benchmark, v, deep)

@@ -17,6 +17,10 @@ shift || true
 #                                      with the row-at-a-time writer that keeps memory at one row
 #   python3-pil imagemagick            tests that open our PCX files in other programs
 #   xvfb xdotool                       tests of the real window on a virtual display
+#   evilwm                             a small window manager for the tests of full screen
+#                                      (SDL asks the window manager for it)
+#   libx11-dev libxext-dev             Xlib and MIT-SHM for drawing in a window a screen-saver
+#                                      host hands in (SDL cannot follow such a window's size)
 #   tmux                               tests of the menus in a real terminal
 #   clang libclang-rt-14-dev           the fuzz targets (libFuzzer) and sanitizer runtime
 #   parallel                           the test that splits a run over processes with GNU parallel,
@@ -29,7 +33,7 @@ shift || true
 #                                      centre in more bits than a double has (MPFR)
 packages=(cmake ninja-build g++ pkg-config libgtest-dev libgmock-dev libbenchmark-dev
           libsdl2-dev libncurses-dev libpng-dev python3-pil imagemagick xvfb xdotool tmux
-          clang libclang-rt-14-dev parallel ffmpeg libmpfr-dev)
+          clang libclang-rt-14-dev parallel ffmpeg libmpfr-dev evilwm libx11-dev libxext-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 #include "state/program_state.h"
 #include "platform/mode_x_kit.h"
@@ -68,6 +69,31 @@ void display_print(int x, int y, int colour, const char* format, ...) {
         x_printf(x, y, page(), colour, "%s", text);
     else
         writeText(x, y, text, colour);
+}
+
+int display_text_width(const char* text) {
+    if (mode_x()) return x_text_width(text);
+    return static_cast<int>(std::strlen(text)) * VESA_CHAR_WIDTH;
+}
+
+std::vector<std::string> display_lay_out(const std::vector<std::string>& pieces, int width) {
+    auto trimmed = [](std::string text) {
+        while (!text.empty() && text.back() == ' ') text.pop_back();
+        return text;
+    };
+    std::vector<std::string> lines;
+    std::string line;
+    for (const std::string& piece : pieces) {
+        const std::string longer = line + piece;
+        if (!line.empty() && display_text_width(trimmed(longer).c_str()) > width) {
+            lines.push_back(trimmed(line));
+            line = piece;
+        } else {
+            line = longer;
+        }
+    }
+    if (!line.empty()) lines.push_back(trimmed(line));
+    return lines;
 }
 
 void display_clear() {

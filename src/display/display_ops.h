@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The family of the screen the state asks for: the Mode X family (video_type 0) or the
 // VESA family. Code above display/ that must act by family asks this, never video_type.
@@ -27,8 +29,15 @@ void display_fill_rect(int x1, int y1, int x2, int y2, int colour);
 void display_line(int x1, int y1, int x2, int y2, int colour);
 // Formatted text at (x, y): the graphics font on Mode X, the kit's 8 × 16 font on VESA.
 void display_print(int x, int y, int colour, const char* format, ...) __attribute__((format(printf, 4, 5)));
+// The width in pixels display_print gives `text`.
+int display_text_width(const char* text);
+// The pieces joined into as few lines as fit in `width` pixels, in order: each line
+// takes the next pieces while they fit (spaces at a line's end dropped); a piece too
+// wide for any line has one of its own.
+std::vector<std::string> display_lay_out(const std::vector<std::string>& pieces, int width);
 // The whole screen in colour 0 (Mode X: its visible size; VESA: clear).
 void display_clear();
 // One pass of the pace of palette cycling: a retrace on Mode X, 10 ms on VESA.
 void display_wait_frame();
 constexpr unsigned VESA_FRAME_DELAY_MS = 10;
+constexpr int VESA_CHAR_WIDTH = 8;  // the VESA kit's font: 8 pixels a character

@@ -1,5 +1,6 @@
 #include "driver/entry.h"
 
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -9,11 +10,13 @@
 #include "state/render_modes.h"
 #include "driver/batch_options_parser.h"
 #include "driver/render.h"
+#include "driver/screen_options_parser.h"
 #include "engine/deep_view.h"
 #include "engine/render_threads.h"
 #include "files/parm_reader.h"
 #include "hw/cpu_id.h"
 #include "platform/console.h"
+#include "platform/graphics_screen.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/text_file.h"
@@ -36,14 +39,30 @@ void print_usage() {
         "  --help        show this text and exit\n"
         "  --version     show the version and exit\n"
         "  --threads N   compute with N threads (1-256; also KELMORA_THREADS)\n"
+        "  --aspect W:H  show every screen mode in the shape W:H (4:3 as monitors of\n"
+        "                the day did); square pixels without it\n"
         "  --deep        draw views too deep for doubles by perturbation (as the\n"
         "                parameter-file line 'precision: deep' does)\n");
     con_printf("%s", batch_options_usage());
+    con_printf("%s", screen_options_usage());
     con_printf(
         "  --            end of options: every later argument is a pattern (or ./-name)\n"
         "\n"
         "Exit codes: 0 done, 1 no matching file, a faulty file or a failed render,\n"
         "3 processor too old, 130 stopped by Ctrl-C.\n");
+}
+
+// "W:H" with whole numbers from 1 to 100.
+bool parse_aspect(const std::string& text, int& across, int& down) {
+    const size_t colon = text.find(':');
+    if (colon == std::string::npos) return false;
+    auto number = [](const std::string& digits, int& value) {
+        if (digits.empty() || digits.size() > 3 || digits.find_first_not_of("0123456789") != std::string::npos)
+            return false;
+        value = std::stoi(digits);
+        return value >= 1 && value <= 100;
+    };
+    return number(text.substr(0, colon), across) && number(text.substr(colon + 1), down);
 }
 
 void copy_found_name() {
@@ -121,6 +140,14 @@ int kelmora_main(int argc, char** argv) {
         } else if (!options_done && arg == "--version") {
             con_printf("Kelmora v%s\n", KELMORA_VERSION);
             return 0;
+        } else if (!options_done && (arg == "--aspect" || arg.rfind("--aspect=", 0) == 0)) {
+            const std::string value = arg == "--aspect" ? (n + 1 < argc ? argv[++n] : "") : arg.substr(9);
+            int across = 0, down = 0;
+            if (!parse_aspect(value, across, down)) {
+                std::fprintf(stderr, "--aspect needs a shape such as 4:3 (two whole numbers from 1 to 100).\n");
+                return 1;
+            }
+            screen_set_aspect(across, down);
         } else if (!options_done && arg == "--deep") {
             set_deep_everywhere(true);
         } else if (!options_done && (arg == "--threads" || arg.rfind("--threads=", 0) == 0)) {
@@ -132,7 +159,8 @@ int kelmora_main(int argc, char** argv) {
             }
             set_render_threads(threads);
         } else if (!options_done && arg[0] == '-') {
-            const OptionResult taken = parse_batch_option(argc, argv, n);
+            OptionResult taken = parse_screen_option(argc, argv, n);
+            if (taken == OptionResult::NOT_MINE) taken = parse_batch_option(argc, argv, n);
             if (taken == OptionResult::REFUSED) return 1;
             if (taken == OptionResult::NOT_MINE) {
                 report_unknown_option(arg);
@@ -156,6 +184,7 @@ int kelmora_main(int argc, char** argv) {
     ctrl_break_install(nullptr);
     sys_install_termination_handlers();
     install_out_of_memory_handler();
+    finish_screen_options();
     if (patterns.empty()) {
         no_parms_used();
         set_menu_render(render);

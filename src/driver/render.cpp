@@ -21,9 +21,11 @@
 #include "files/pcx_loader.h"
 #include "viewer/password_lock.h"
 #include "viewer/saver_loop.h"
+#include "viewer/view_history.h"
 #include "viewer/viewer_loop.h"
 #include "platform/console.h"
 #include "platform/process.h"
+#include "platform/screen_placement.h"
 #include "platform/timer.h"
 
 namespace {
@@ -174,10 +176,20 @@ void render_run(bool zoom_run) {
     print_total_time(range);
 }
 
+// In a host's window the host locks the screen, and no key of ours could unlock it.
+void leave_locking_to_the_host() {
+    ProgramState& s = state();
+    if (!screen_in_host_window() || s.saver_protected == 0) return;
+    s.saver_protected = 0;
+    std::fprintf(stderr, "kelmora: the password lock is off in a window the screen saver's host hands in; "
+                         "the host locks the screen.\n");
+}
+
 // The screen saver: the picture (computed or the next PCX file) and the saver loop, in
 // turn, until the loop says to leave.
 void render_saver() {
     ProgramState& s = state();
+    leave_locking_to_the_host();
     init_system();
     do {
         if (s.load_pic == 1)
@@ -193,6 +205,8 @@ void render_saver() {
 void render_screen() {
     ProgramState& s = state();
     install_password_lock();  // a screen file with a password is locked as the saver is
+    leave_locking_to_the_host();
+    forget_views();  // the way back leads through this file's views only
     init_system();
     do {
         if (s.load_pic == 1)
@@ -200,7 +214,8 @@ void render_screen() {
         else
             render_scene();
         s.run_state = input_loop();
-        if (s.run_state != 0) zoom();
+        // A zoom into the box, or the way back, the wheel or a new limit.
+        if (s.run_state != 0) change_view();
     } while (s.run_state != 0);
     shutdown_system();
 }

@@ -1,6 +1,7 @@
 #include "engine/carried_orbits.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <new>
 
 #include "engine/escape_kernel.h"
@@ -66,104 +67,131 @@ struct ColourCycle {
 
 }  // namespace
 
-void CarriedOrbits::run_rows(int first, int end, int32_t limit) {
+void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
+    limit_ = limit;
+    computing_ = fresh_ || limit > carried_;
+    ahead_ = std::max(ahead, limit);
+}
+
+void CarriedOrbits::run_rows(int first, int end) {
     const size_t width = re_.size();
     const size_t capacity = std::max(CALL_PIXELS, width);
-    // The working copies of one call, pixel by pixel: c, z, steps before and in the call.
+    // The working copies of one call, pixel by pixel: the column and what the store
+    // held; for the pixels computed, c, z and the steps taken in the call.
     std::vector<double> cr_v(capacity), ci_v(capacity), zr_v(capacity), zi_v(capacity);
-    std::vector<int32_t> before_v(capacity), steps_v(capacity);
+    std::vector<int32_t> held_v(capacity), steps_v(capacity), colour_v(capacity);
     std::vector<uint16_t> column_v(capacity);
     double *const cr = cr_v.data(), *const ci = ci_v.data(), *const zr = zr_v.data(), *const zi = zi_v.data();
-    int32_t *const before = before_v.data(), *const steps = steps_v.data();
+    int32_t *const held = held_v.data(), *const steps = steps_v.data(), *const colours = colour_v.data();
     uint16_t* const column = column_v.data();
     double *const store_zr = zr_, *const store_zi = zi_;
     int32_t* const store_steps = steps_;
     uint16_t* const store_x = x_;
     const double* const re = re_.data();
     int32_t* const pending = pending_.data();
-    const bool fresh = fresh_;
+    const bool fresh = fresh_, computing = computing_;
+    const int32_t limit = limit_;
 
     EscapeParams params;
     params.event_horizon = event_horizon_;
     params.last_color = last_color_;
-    // Every orbit in the store has taken carried_ steps.
-    const int32_t more = limit - carried_;
+    // Every orbit in the store has taken carried_ steps; this pass takes them to ahead_.
+    const int32_t more = ahead_ - carried_;
     params.limit = more;
     const ColourCycle colour_of(limit, last_color_);
     for (int r = first; r < end;) {
-        // Whole rows, as many as fit in one call.
-        size_t n = 0;
+        // Whole rows, as many as fit in one call; the pixels with an orbit to run on go
+        // to the kernel.
+        size_t n = 0, computed = 0;
         int rows_end = r;
         for (; rows_end < end && n + static_cast<size_t>(pending[rows_end]) <= capacity; ++rows_end) {
             const size_t b = base(rows_end);
             const double im = im_[static_cast<size_t>(rows_end)];
             const int count = pending[rows_end];
             if (fresh) {
-                for (int k = 0; k < count; ++k, ++n) {
+                for (int k = 0; k < count; ++k, ++n, ++computed) {
                     column[n] = static_cast<uint16_t>(k);
-                    cr[n] = zr[n] = re[k];
-                    ci[n] = zi[n] = im;
-                    before[n] = 0;
+                    held[n] = 0;
+                    cr[computed] = zr[computed] = re[k];
+                    ci[computed] = zi[computed] = im;
                 }
-            } else {
-                for (int k = 0; k < count; ++k, ++n) {
-                    const size_t at = b + static_cast<size_t>(k);
-                    const uint16_t x = store_x[at];
-                    column[n] = x;
-                    cr[n] = re[x];
-                    ci[n] = im;
-                    zr[n] = store_zr[at];
-                    zi[n] = store_zi[at];
-                    before[n] = store_steps[at];
-                }
+                continue;
+            }
+            for (int k = 0; k < count; ++k, ++n) {
+                const size_t at = b + static_cast<size_t>(k);
+                const uint16_t x = store_x[at];
+                column[n] = x;
+                held[n] = store_steps[at];
+                if (!computing || held[n] < 0) continue;
+                cr[computed] = re[x];
+                ci[computed] = im;
+                zr[computed] = store_zr[at];
+                zi[computed] = store_zi[at];
+                ++computed;
             }
         }
-        if (n > 0) {
+        if (computed > 0) {
             EscapePoints points;
             points.re = cr;
             points.im = ci;
-            points.count = n;
+            points.count = computed;
             escape_steps_orbits(points, EscapeOrbits{zr, zi}, params, steps);
         }
         // Back into each row's stretch: the pixels still to do first, in column order,
         // then the ones that received a colour.
-        size_t k = 0;
+        size_t k = 0, c = 0;
         for (; r < rows_end; ++r) {
             const size_t b = base(r);
-            const int computed = pending[r];
+            const int visited = pending[r];
             int32_t& first_steps = first_step_[static_cast<size_t>(r)];
             int32_t& first_steps_last_x = first_step_last_x_[static_cast<size_t>(r)];
             PassRow& result = results_[static_cast<size_t>(r)];
-            result.tried = computed + first_steps;
-            result.last_x = std::max(computed > 0 ? column[k + static_cast<size_t>(computed) - 1] : -1,
+            result.tried = visited + first_steps;
+            result.last_x = std::max(visited > 0 ? column[k + static_cast<size_t>(visited) - 1] : -1,
                                      first_steps_last_x);
             int kept = 0, left_at_once = 0;
-            int32_t* const colours = steps + k;  // each pixel's colour, over its steps
-            for (int j = 0; j < computed; ++j) {
+            for (int j = 0; j < visited; ++j) {
                 const size_t p = k + static_cast<size_t>(j);
-                const bool stayed = steps[p] >= more;
-                const int32_t total = before[p] + steps[p];
-                const int32_t colour = stayed ? 0 : colour_of.of(total);
-                colours[j] = colour;
-                if (colour != 0) continue;
-                if (!stayed) {
-                    // Left at the first step (a carried orbit has taken steps already).
+                // The count the pixel leaves at (known from an earlier pass, or worked out
+                // now), or the steps its orbit has taken while it has not left.
+                int32_t total;
+                bool carried = false;
+                size_t orbit = SIZE_MAX;
+                if (held[p] < 0) {
+                    total = -1 - held[p];
+                } else if (computing) {
+                    orbit = c++;
+                    carried = steps[orbit] >= more;
+                    total = held[p] + steps[orbit];
+                } else {
+                    carried = true;  // its orbit has gone past this pass's limit
+                    total = held[p];
+                }
+                if (!carried && total == 0) {
+                    // Left at the first step (an orbit carried on has taken steps already).
                     ++left_at_once;
                     first_steps_last_x = std::max<int32_t>(first_steps_last_x, column[p]);
                     colours[j] = -1;
                     continue;
                 }
+                colours[j] = !carried && total < limit ? colour_of.of(total) : 0;
+                if (colours[j] != 0) continue;
                 const size_t at = b + static_cast<size_t>(kept++);
                 store_x[at] = column[p];
-                store_zr[at] = zr[p];
-                store_zi[at] = zi[p];
-                store_steps[at] = before[p] + more;
+                if (!carried) {
+                    store_steps[at] = -1 - total;  // leaves beyond this pass's limit
+                    continue;
+                }
+                // Moved down the row's stretch (never up, so no pixel not yet read is hit).
+                store_zr[at] = orbit != SIZE_MAX ? zr[orbit] : store_zr[b + static_cast<size_t>(j)];
+                store_zi[at] = orbit != SIZE_MAX ? zi[orbit] : store_zi[b + static_cast<size_t>(j)];
+                store_steps[at] = total;
             }
             first_steps += left_at_once;
-            const int coloured = computed - kept - left_at_once;
+            const int coloured = visited - kept - left_at_once;
             if (coloured > 0) {
                 size_t at = b + static_cast<size_t>(kept);
-                for (int j = 0; j < computed; ++j) {
+                for (int j = 0; j < visited; ++j) {
                     if (colours[j] <= 0) continue;
                     store_x[at] = column[k + static_cast<size_t>(j)];
                     store_steps[at++] = colours[j];
@@ -171,7 +199,7 @@ void CarriedOrbits::run_rows(int first, int end, int32_t limit) {
             }
             pending[r] = kept;
             result.successes = coloured;
-            k += static_cast<size_t>(computed);
+            k += static_cast<size_t>(visited);
         }
     }
 }

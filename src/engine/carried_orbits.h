@@ -2,6 +2,8 @@
 // orbits (z and the steps taken), so that a pass visits only them and goes on from where
 // the last pass stopped each one instead of starting again from z = c. The iteration
 // is deterministic, so every count and colour is the one a fresh start would reach.
+// A visit costs more than a pass's steps of a pixel, so a pass that computes runs the
+// orbits a little ahead of its limit, and the next passes sort the counts known.
 //
 // Rows are held apart: row r's pixels live in its own stretch of the store, kept in
 // column order, so that workers can run disjoint rows at once while the caller takes
@@ -33,10 +35,20 @@ public:
     // first step are not among them: see first_step_).
     int pending(int r) const { return pending_[static_cast<size_t>(r)]; }
 
-    // One pass at `limit` over rows first … end − 1: every pending pixel goes on from
-    // its orbit; one that gets a colour leaves the store. Touches those rows only, so
-    // calls on disjoint rows may run at once (on workers: no program state is read).
-    void run_rows(int first, int end, int32_t limit);
+    // A pass at `limit` is about to run. When it goes past the steps the orbits have
+    // taken, it runs them on to `ahead` (at least `limit`): the later passes up to that
+    // limit then only sort the pixels by the counts known, visiting the kernel no more.
+    void begin_pass(int32_t limit, int32_t ahead);
+    // Whether the pass begun runs the orbits on (else it only sorts known counts).
+    bool computes() const { return computing_; }
+    // The steps the pass begun may take per pixel (0 when it only sorts).
+    int32_t steps_to_take() const { return computing_ ? ahead_ - carried_ : 0; }
+
+    // The pass over rows first … end − 1: every pending pixel whose count is known, or
+    // is worked out from its orbit, gets its colour at the pass's limit; one that gets
+    // a colour leaves the store. Touches those rows only, so calls on disjoint rows may
+    // run at once (on workers: no program state is read).
+    void run_rows(int first, int end);
 
     // After run_rows: what the pass did in row r, and the pixels that received a
     // colour, in column order.
@@ -48,11 +60,11 @@ public:
     };
     Coloured coloured(int r) const;
 
-    // The pass at `limit` has run over every row: the orbits left in the store now
-    // carry its steps.
-    void end_pass(int32_t limit) {
+    // The pass begun has run over every row.
+    void end_pass() {
+        if (!computing_) return;
         fresh_ = false;
-        carried_ = limit;
+        carried_ = ahead_;
     }
 
 private:
@@ -63,9 +75,13 @@ private:
     int16_t last_color_;
     bool fresh_ = true;    // no pass has run: pixel k of a row is its column k, z = c
     int32_t carried_ = 0;  // the steps every orbit in the store has taken
+    int32_t limit_ = 0;    // the pass begun
+    int32_t ahead_ = 0;
+    bool computing_ = false;
     // Per pixel, row by row: the first pending(r) of a row's stretch are its pixels
-    // still to do; after a pass the ones that got a colour follow them (colour in
-    // steps_), for the caller to draw.
+    // still to do, with z and the steps taken (carried_), or, for one that left within
+    // the steps run ahead, −1 − its count in steps_; after a pass the ones that got a
+    // colour follow them (colour in steps_), for the caller to draw.
     struct FreeBlock {
         void operator()(void* block) const;
     };

@@ -71,20 +71,21 @@ const DeepView* current_deep_view() {
     return d.have_view && d.edges == state_edges() ? &d.view : nullptr;
 }
 
-DeepView deep_view_of_state() {
-    if (const DeepView* view = current_deep_view()) return *view;
+namespace {
+
+// The window between these edges as a view: the midpoints are exact in a few more bits
+// than the doubles have, then kept in as many as the view needs.
+DeepView view_of_edges(double xmin, double xmax, double ymin, double ymax) {
     const ProgramState& s = state();
     DeepView view;
-    // The midpoint of two doubles is exact in a few more bits than theirs.
-    view.centre_x = BigReal(s.fraxmin, 1100);
-    view.centre_x.add(s.fraxmax, 1100);
+    view.centre_x = BigReal(xmin, 1100);
+    view.centre_x.add(xmax, 1100);
     mpfr_div_2ui(view.centre_x.get(), view.centre_x.get(), 1, MPFR_RNDN);
-    view.centre_y = BigReal(s.fraymin, 1100);
-    view.centre_y.add(s.fraymax, 1100);
+    view.centre_y = BigReal(ymin, 1100);
+    view.centre_y.add(ymax, 1100);
     mpfr_div_2ui(view.centre_y.get(), view.centre_y.get(), 1, MPFR_RNDN);
-    view.width = s.fraxmax - s.fraxmin;
-    view.height = s.fraymax - s.fraymin;
-    // Then only as many bits as the view needs.
+    view.width = xmax - xmin;
+    view.height = ymax - ymin;
     const long bits = deep_bits(centre_size(view), deep_pixel_spacing(view, s.scr_width, s.scr_height));
     BigReal x(0.0, bits), y(0.0, bits);
     mpfr_set(x.get(), view.centre_x.get(), MPFR_RNDN);
@@ -92,6 +93,14 @@ DeepView deep_view_of_state() {
     view.centre_x = x;
     view.centre_y = y;
     return view;
+}
+
+}  // namespace
+
+DeepView deep_view_of_state() {
+    if (const DeepView* view = current_deep_view()) return *view;
+    const ProgramState& s = state();
+    return view_of_edges(s.fraxmin, s.fraxmax, s.fraymin, s.fraymax);
 }
 
 void set_deep_view(const DeepView& view, bool keep_edges) {
@@ -158,23 +167,10 @@ void deep_file_destination_width(double width) {
 
 namespace {
 
-// The destination edges as a view, as deep_view_of_state makes one of the window.
+// The destination edges as a view.
 DeepView destination_of_edges() {
-    ProgramState& s = state();
-    const double x0 = s.fraxmin, x1 = s.fraxmax, y0 = s.fraymin, y1 = s.fraymax;
-    s.fraxmin = s.fraxmin_d;
-    s.fraxmax = s.fraxmax_d;
-    s.fraymin = s.fraymin_d;
-    s.fraymax = s.fraymax_d;
-    const bool had_view = deep().have_view;
-    deep().have_view = false;
-    DeepView view = deep_view_of_state();
-    deep().have_view = had_view;
-    s.fraxmin = x0;
-    s.fraxmax = x1;
-    s.fraymin = y0;
-    s.fraymax = y1;
-    return view;
+    const ProgramState& s = state();
+    return view_of_edges(s.fraxmin_d, s.fraxmax_d, s.fraymin_d, s.fraymax_d);
 }
 
 // The file's destination commands: the destination view, and its edges in the state.

@@ -28,6 +28,8 @@ constexpr int32_t HIGHEST_LIMIT = 32767;  // limits saturate here instead of wra
 constexpr float GOOD_FIRST_PASS = 0.5f;
 constexpr float WORTH_GOING_ON = 0.04f;
 constexpr float NO_BEST_AFTER_GOOD_FIRST_PASS = 200.0f;
+// Steps a computing pass takes beyond its limit: two passes' worth.
+constexpr int32_t LOOK_AHEAD = 2 * LIMIT_STEP;
 
 struct PassCounts {
     unsigned long tried = 0;
@@ -40,6 +42,7 @@ constexpr int SMALLEST_JOB = 1024;
 constexpr int LARGEST_JOB = 16384;
 constexpr int JOBS_PER_THREAD = 4;
 constexpr double WORK_FOR_WORKERS = 262144;  // pending pixels times the steps they may take
+constexpr int32_t VISIT_STEPS = 16;          // what a pixel's visit costs, counted in steps
 
 // Runs of whole rows holding about `job` pending pixels each: the first row of each,
 // and the end.
@@ -65,15 +68,17 @@ std::vector<int> cut_jobs(const CarriedOrbits& orbits, long pending, int32_t mor
 // the last pass left; false when a key stopped it. The workers run jobs of rows ahead
 // while this thread draws the finished rows in order and polls the keyboard after each
 // row, as a single thread would.
-bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t carried, int first_row, PassCounts& counts) {
+bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row, PassCounts& counts) {
     ProgramState& s = state();
+    orbits.begin_pass(limit, ahead);
     long pending = 0;
     for (int r = 0; r < orbits.rows(); ++r) pending += orbits.pending(r);
-    const std::vector<int> jobs = cut_jobs(orbits, pending, limit - carried);
+    const std::vector<int> jobs = cut_jobs(orbits, pending, orbits.steps_to_take() + VISIT_STEPS);
     const int job_count = static_cast<int>(jobs.size()) - 1;
     // The workers see only the store and the job list, never the program state.
-    auto run_jobs = [&orbits, &jobs, limit](int first, int count, unsigned char*) {
-        for (int j = first; j < first + count; ++j) orbits.run_rows(jobs[static_cast<size_t>(j)], jobs[static_cast<size_t>(j) + 1], limit);
+    auto run_jobs = [&orbits, &jobs](int first, int count, unsigned char*) {
+        for (int j = first; j < first + count; ++j)
+            orbits.run_rows(jobs[static_cast<size_t>(j)], jobs[static_cast<size_t>(j) + 1]);
     };
     std::optional<RowPipeline> pipeline;
     if (job_count > 1) pipeline.emplace(job_count, 0, run_jobs, 1);
@@ -109,7 +114,7 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t carried, int first_r
             return false;
         }
     }
-    orbits.end_pass(limit);
+    orbits.end_pass();
     return true;
 }
 
@@ -263,17 +268,19 @@ void render_scene() {
     CarriedOrbits orbits(std::move(re), std::move(im), s.event_horizon, s.last_color);
 
     float best = 0.0f;
-    int32_t carried = 0;
     for (int pass = 1; limit > 0 && limit < end_limit; ++pass) {
         if (log) {
             std::fprintf(log, "Pass %2d, %4d max iterations: ", pass, limit);
             std::fflush(log);
         }
         PassCounts counts;
+        // A pass that computes runs the orbits on for the next passes too (never past
+        // the highest limit a pass of this render can have): they then cost a visit
+        // of their pixels and no kernel.
+        const int32_t ahead = std::min({limit + LOOK_AHEAD, end_limit - 1, HIGHEST_LIMIT});
         const bool finished = deep ? run_deep_pass(limit, width, height, first_row, *deep, counts)
-                                   : run_pass(orbits, limit, carried, first_row, counts);
+                                   : run_pass(orbits, limit, ahead, first_row, counts);
         if (!finished) break;
-        carried = limit;
         const float ratio = counts.tried ? static_cast<float>(counts.successes) / static_cast<float>(counts.tried) : 0.0f;
         if (note_pass_result(pass, limit, ratio, best) && log) std::fprintf(log, " **Best** ");
         if (log)

@@ -5,14 +5,21 @@
 #include "state/program_state.h"
 
 // The box's edges are the plane points of its pixel edges, mapped as the screen renderer
-// maps the picture under it; the box is square in pixels (box_width both ways).
+// maps the picture under it. The box is square in pixels (box_height = box_width) unless
+// the viewer gave it the screen's shape: its real sides count.
+namespace {
+
+int16_t box_vertical_side(const ProgramState& s) { return s.box_of_screen_shape ? s.box_height : s.box_width; }
+
+}  // namespace
+
 void calc_mouse_coords() {
     ProgramState& s = state();
     const PlaneMapping plane = screen_mapping(s);
     s.mfraxmin = plane.re(s.mx);
     s.mfraxmax = plane.re(s.mx + s.box_width);
     s.mfraymax = plane.im(s.my);
-    s.mfraymin = plane.im(s.my + s.box_width);
+    s.mfraymin = plane.im(s.my + box_vertical_side(s));
 }
 
 void zoom() {
@@ -23,15 +30,35 @@ void zoom() {
     s.fraxmin = plane.re(s.mx);
     s.fraxmax = plane.re(s.mx + s.box_width);
     s.fraymax = plane.im(s.my);
-    s.fraymin = plane.im(s.my + s.box_width);
+    s.fraymin = plane.im(s.my + box_vertical_side(s));
     s.fraxdif = s.fraxmax - s.fraxmin;
     s.fraydif = s.fraymax - s.fraymin;
     // A deep view moves the same way in high precision (its edges, once doubles no longer
     // tell its pixels apart, rounded from it).
     if (deep) {
-        deep_view_moved(*deep, s.mx, s.my, s.mx + s.box_width, s.my + s.box_width, plane.width, plane.height);
+        deep_view_moved(*deep, s.mx, s.my, s.mx + s.box_width, s.my + box_vertical_side(s), plane.width, plane.height);
         s.fraxdif = s.fraxmax - s.fraxmin;
         s.fraydif = s.fraymax - s.fraymin;
     }
+    s.magnification = static_cast<float>(4.0 / ((s.fraxdif + s.fraydif) / 2) * 100);
+}
+
+void zoom_about(double x, double y, double factor) {
+    ProgramState& s = state();
+    const std::optional<DeepView> deep = deep_view_to_follow();
+    const PlaneMapping plane = screen_mapping(s);
+    // The new window's pixel edges in the old picture: the point at (x, y) keeps its
+    // place, the sides shrink or grow by the factor.
+    const double x0 = x - x / factor, x1 = x0 + plane.width / factor;
+    const double y0 = y - y / factor, y1 = y0 + plane.height / factor;
+    const double dx = s.fraxmax - s.fraxmin, dy = s.fraymax - s.fraymin;
+    const double xmin = s.fraxmin, ymax = s.fraymax;
+    s.fraxmin = xmin + (x0 * dx) / plane.width;
+    s.fraxmax = xmin + (x1 * dx) / plane.width;
+    s.fraymax = ymax - (y0 * dy) / plane.height;
+    s.fraymin = ymax - (y1 * dy) / plane.height;
+    if (deep) deep_view_moved(*deep, x0, y0, x1, y1, plane.width, plane.height);
+    s.fraxdif = s.fraxmax - s.fraxmin;
+    s.fraydif = s.fraymax - s.fraymin;
     s.magnification = static_cast<float>(4.0 / ((s.fraxdif + s.fraydif) / 2) * 100);
 }

@@ -43,6 +43,19 @@ int16_t ms_get_mouse_pos(int16_t* x, int16_t* y) {
     return static_cast<int16_t>(regs.bx);
 }
 
+bool ms_wheel_present() {
+    MouseRegisters regs = call(0x11);
+    return regs.ax == 0x574D && (regs.cx & 1) != 0;
+}
+
+int16_t ms_get_mouse_pos_wheel(int16_t* x, int16_t* y, int16_t* wheel) {
+    MouseRegisters regs = call(3);
+    *x = static_cast<int16_t>(regs.cx);
+    *y = static_cast<int16_t>(regs.dx);
+    *wheel = static_cast<int8_t>(regs.bx >> 8);
+    return static_cast<int16_t>(regs.bx & 0xFF);
+}
+
 void ms_set_mouse_pos(int16_t x, int16_t y) { call(4, 0, word(x), word(y)); }
 
 int16_t ms_button_press_status(int16_t button, int16_t* count, int16_t* x, int16_t* y) {

@@ -12,6 +12,12 @@ int16_t ms_reset();  // 0 without a driver, else its button count
 void ms_show_cursor();
 void ms_hide_cursor();
 int16_t ms_get_mouse_pos(int16_t* x, int16_t* y);  // returns the button state
+// The wheel API of CuteMouse (function 11h): true when the driver has a wheel, whose
+// steps ms_get_mouse_pos_wheel then reports.
+bool ms_wheel_present();
+// ms_get_mouse_pos with the wheel's steps since the last read (negative: away from the
+// user); the button state alone is returned.
+int16_t ms_get_mouse_pos_wheel(int16_t* x, int16_t* y, int16_t* wheel);
 void ms_set_mouse_pos(int16_t x, int16_t y);
 int16_t ms_button_press_status(int16_t button, int16_t* count, int16_t* x, int16_t* y);
 int16_t ms_button_release_status(int16_t button, int16_t* count, int16_t* x, int16_t* y);

@@ -15,6 +15,13 @@ bool font_from_block(const uint8_t* block, int glyph_bytes, BitmapFont& font) {
     return true;
 }
 
+int font_char_advance(const BitmapFont& font, unsigned char c) {
+    const int index = c - font.first;
+    if (!font.glyphs || index < 0 || index >= font.count) return 0;
+    if (font.width != 0) return font.width;
+    return font.glyphs[index * (font.height + 1) + font.height];
+}
+
 int font_draw_char(const BitmapFont& font, unsigned char c, int x, int y, int colour, PlotPixel plot) {
     int index = c - font.first;
     if (!font.glyphs || index < 0 || index >= font.count) return 0;

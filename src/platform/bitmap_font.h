@@ -28,3 +28,5 @@ bool font_from_block(const uint8_t* block, int glyph_bytes, BitmapFont& font);
 // advance in pixels (0 for a code the font has no glyph for).
 using PlotPixel = void (*)(int x, int y, int colour);
 int font_draw_char(const BitmapFont& font, unsigned char c, int x, int y, int colour, PlotPixel plot);
+// The advance font_draw_char would return, nothing drawn.
+int font_char_advance(const BitmapFont& font, unsigned char c);

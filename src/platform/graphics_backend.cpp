@@ -4,8 +4,12 @@
 #include <cstring>
 
 #include "platform/headless/headless_backend.h"
+#include "platform/screen_placement.h"
 #ifdef KELMORA_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
+#endif
+#ifdef KELMORA_HAVE_X11
+#include "platform/x11/host_window_backend.h"
 #endif
 
 namespace {
@@ -42,6 +46,13 @@ const GraphicsBackend UNAVAILABLE = {
 const GraphicsBackend& from_environment() {
     const char* wanted = std::getenv("KELMORA_VIDEO");
     if (wanted && std::strcmp(wanted, "headless") == 0) return headless_backend();
+    if (screen_in_host_window()) {
+#ifdef KELMORA_HAVE_X11
+        return host_window_backend();
+#else
+        return unavailable_backend("Kelmora was built without Xlib, which draws in a window handed in by a host");
+#endif
+    }
     if (!wanted || !*wanted || std::strcmp(wanted, "sdl") == 0) {
 #ifdef KELMORA_HAVE_SDL
         return sdl_backend();

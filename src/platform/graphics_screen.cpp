@@ -38,6 +38,9 @@ struct Screen {
 };
 Screen g_screen;
 
+// The shape the picture is shown in, 0:0 for square pixels; kept across modes.
+int g_aspect_across = 0, g_aspect_down = 0;
+
 double real_ms() {
     using steady = std::chrono::steady_clock;
     static const steady::time_point start = steady::now();
@@ -145,6 +148,62 @@ void close_backend() {
     g_screen.open = false;
 }
 
+// The visible picture scaled into the rectangle (left, top, width, height) of out_w ×
+// out_h pixels, `black` around it.
+void render_into(const uint32_t colours[256], uint32_t black, uint32_t* out, int pitch, int out_w, int out_h,
+                 int left, int top, int width, int height) {
+    const ScreenMode& mode = g_screen.mode;
+    auto row_of = [&](int y) { return out + static_cast<int64_t>(y) * pitch; };
+    for (int y = 0; y < out_h; ++y) {
+        uint32_t* row = row_of(y);
+        if (y < top || y >= top + height || mode.width <= 0) {
+            std::fill(row, row + out_w, black);
+            continue;
+        }
+        std::fill(row, row + left, black);
+        std::fill(row + left + width, row + out_w, black);
+    }
+    if (mode.width <= 0 || mode.height <= 0 || width == 0 || height == 0) return;
+
+    // Nearest neighbour, sampled at each output pixel's centre: a whole scale repeats
+    // every pixel exactly, and a shown row is converted once however often it repeats.
+    const bool same_width = width == mode.width;
+    std::vector<int32_t>& columns = g_screen.scaled_columns;
+    if (!same_width) {
+        columns.resize(static_cast<size_t>(width));
+        for (int c = 0; c < width; ++c)
+            columns[static_cast<size_t>(c)] = static_cast<int32_t>((int64_t{2} * c + 1) * mode.width / (int64_t{2} * width));
+    }
+    const uint8_t* memory = vmem_data();
+    int last_source = -1;
+    const uint32_t* last_row = nullptr;
+    for (int r = 0; r < height; ++r) {
+        uint32_t* row = row_of(top + r) + left;
+        const int source = static_cast<int>((int64_t{2} * r + 1) * mode.height / (int64_t{2} * height));
+        if (source == last_source) {
+            std::memcpy(row, last_row, static_cast<size_t>(width) * sizeof *row);
+            continue;
+        }
+        last_source = source;
+        last_row = row;
+        const int64_t address = mode.start + static_cast<int64_t>(source) * mode.line_bytes;
+        const bool inside = address >= 0 && address + mode.width <= VIDEO_MEMORY_BYTES;
+        if (inside && same_width) {
+            const uint8_t* pixels = memory + address;
+            for (int x = 0; x < width; ++x) row[x] = colours[pixels[x]];
+        } else if (inside) {
+            const uint8_t* pixels = memory + address;
+            for (int c = 0; c < width; ++c) row[c] = colours[pixels[columns[static_cast<size_t>(c)]]];
+        } else {
+            // Rows that run past the end of video memory show black there.
+            for (int c = 0; c < width; ++c) {
+                const int64_t at = address + (same_width ? c : columns[static_cast<size_t>(c)]);
+                row[c] = at >= 0 && at < VIDEO_MEMORY_BYTES ? colours[memory[at]] : black;
+            }
+        }
+    }
+}
+
 }  // namespace
 
 const ScreenMode& screen_mode() { return g_screen.mode; }
@@ -232,67 +291,20 @@ void screen_palette_rgb(uint32_t colours[256]) {
 void screen_render_rgb(uint32_t* out, int pitch) {
     uint32_t colours[256];
     screen_palette_rgb(colours);
-    screen_render_scaled(colours, 0, out, pitch, g_screen.mode.width, g_screen.mode.height);
+    const ScreenMode& mode = g_screen.mode;
+    render_into(colours, 0, out, pitch, mode.width, mode.height, 0, 0, mode.width, mode.height);
 }
 
 void screen_render_scaled(const uint32_t colours[256], uint32_t black, uint32_t* out, int pitch, int out_w,
                           int out_h) {
-    const ScreenMode& mode = g_screen.mode;
     if (out_w <= 0 || out_h <= 0) return;
+    const ScreenMode& mode = g_screen.mode;
     const ViewRect view = screen_view_rect(out_w, out_h, mode.width, mode.height);
     const int left = std::clamp(static_cast<int>(view.x), 0, out_w);
     const int top = std::clamp(static_cast<int>(view.y), 0, out_h);
     const int width = std::clamp(static_cast<int>(std::lround(view.w)), 0, out_w - left);
     const int height = std::clamp(static_cast<int>(std::lround(view.h)), 0, out_h - top);
-    auto row_of = [&](int y) { return out + static_cast<int64_t>(y) * pitch; };
-    for (int y = 0; y < out_h; ++y) {
-        uint32_t* row = row_of(y);
-        if (y < top || y >= top + height || mode.width <= 0) {
-            std::fill(row, row + out_w, black);
-            continue;
-        }
-        std::fill(row, row + left, black);
-        std::fill(row + left + width, row + out_w, black);
-    }
-    if (mode.width <= 0 || mode.height <= 0 || width == 0 || height == 0) return;
-
-    // Nearest neighbour, sampled at each output pixel's centre: a whole scale repeats
-    // every pixel exactly, and a shown row is converted once however often it repeats.
-    const bool same_width = width == mode.width;
-    std::vector<int32_t>& columns = g_screen.scaled_columns;
-    if (!same_width) {
-        columns.resize(static_cast<size_t>(width));
-        for (int c = 0; c < width; ++c)
-            columns[static_cast<size_t>(c)] = static_cast<int32_t>((int64_t{2} * c + 1) * mode.width / (int64_t{2} * width));
-    }
-    const uint8_t* memory = vmem_data();
-    int last_source = -1;
-    const uint32_t* last_row = nullptr;
-    for (int r = 0; r < height; ++r) {
-        uint32_t* row = row_of(top + r) + left;
-        const int source = static_cast<int>((int64_t{2} * r + 1) * mode.height / (int64_t{2} * height));
-        if (source == last_source) {
-            std::memcpy(row, last_row, static_cast<size_t>(width) * sizeof *row);
-            continue;
-        }
-        last_source = source;
-        last_row = row;
-        const int64_t address = mode.start + static_cast<int64_t>(source) * mode.line_bytes;
-        const bool inside = address >= 0 && address + mode.width <= VIDEO_MEMORY_BYTES;
-        if (inside && same_width) {
-            const uint8_t* pixels = memory + address;
-            for (int x = 0; x < width; ++x) row[x] = colours[pixels[x]];
-        } else if (inside) {
-            const uint8_t* pixels = memory + address;
-            for (int c = 0; c < width; ++c) row[c] = colours[pixels[columns[static_cast<size_t>(c)]]];
-        } else {
-            // Rows that run past the end of video memory show black there.
-            for (int c = 0; c < width; ++c) {
-                const int64_t at = address + (same_width ? c : columns[static_cast<size_t>(c)]);
-                row[c] = at >= 0 && at < VIDEO_MEMORY_BYTES ? colours[memory[at]] : black;
-            }
-        }
-    }
+    render_into(colours, black, out, pitch, out_w, out_h, left, top, width, height);
 }
 
 void screen_key(uint8_t code) {
@@ -305,10 +317,29 @@ void screen_key_extended(uint8_t scan_code) {
     g_screen.key_arrived = true;
 }
 
+void screen_set_aspect(int across, int down) {
+    const bool shaped = across > 0 && down > 0;
+    g_aspect_across = shaped ? across : 0;
+    g_aspect_down = shaped ? down : 0;
+}
+
+void screen_shown_size(int mode_w, int mode_h, int& w, int& h) {
+    w = mode_w;
+    h = mode_h;
+    if (g_aspect_across == 0 || mode_w <= 0 || mode_h <= 0) return;
+    // Widen or heighten, never narrow: every mode pixel keeps at least one shown pixel.
+    if (int64_t{mode_w} * g_aspect_down >= int64_t{mode_h} * g_aspect_across)
+        h = static_cast<int>((int64_t{mode_w} * g_aspect_down + g_aspect_across - 1) / g_aspect_across);
+    else
+        w = static_cast<int>((int64_t{mode_h} * g_aspect_across + g_aspect_down - 1) / g_aspect_down);
+}
+
 ViewRect screen_view_rect(int win_w, int win_h, int mode_w, int mode_h) {
     if (mode_w <= 0 || mode_h <= 0 || win_w <= 0 || win_h <= 0) return {0, 0, double(win_w), double(win_h)};
-    double scale = std::fmin(double(win_w) / mode_w, double(win_h) / mode_h);
-    double w = mode_w * scale, h = mode_h * scale;
+    int shown_w = mode_w, shown_h = mode_h;
+    screen_shown_size(mode_w, mode_h, shown_w, shown_h);
+    double scale = std::fmin(double(win_w) / shown_w, double(win_h) / shown_h);
+    double w = shown_w * scale, h = shown_h * scale;
     return {std::floor((win_w - w) / 2), std::floor((win_h - h) / 2), w, h};
 }
 

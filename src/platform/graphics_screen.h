@@ -63,8 +63,16 @@ void screen_render_scaled(const uint32_t colours[256], uint32_t black, uint32_t*
 void screen_key(uint8_t code);
 void screen_key_extended(uint8_t scan_code);
 
+// The shape every mode is shown in: across:down (`--aspect 4:3`, as the monitors of
+// the day showed each mode, so that a 360 × 480 picture looks as it was meant to), or
+// 0:0 for square pixels, the default.
+void screen_set_aspect(int across, int down);
+// A mode's picture at scale 1: its own size with square pixels, else the smallest size
+// of the chosen shape that gives each of the mode's pixels a whole pixel both ways.
+void screen_shown_size(int mode_w, int mode_h, int& w, int& h);
+
 // Where mode pixels land in a window of win_w × win_h: the largest picture of the
-// mode's shape that fits, centred (letterboxing).
+// mode's shape (or the chosen one) that fits, centred (letterboxing).
 struct ViewRect {
     double x, y, w, h;
 };

@@ -130,6 +130,13 @@ void x_set_font(int id) {
     else if (id == 2 && g_kit.text.user_registered) g_kit.text.current = &g_kit.text.user;
 }
 
+int x_text_width(const char* text) {
+    if (!g_kit.text.ready) return 0;
+    int width = 0;
+    for (const char* p = text; *p; ++p) width += font_char_advance(*g_kit.text.current, static_cast<unsigned char>(*p));
+    return width;
+}
+
 int x_printf(int x, int y, unsigned page, int colour, const char* format, ...) {
     if (!g_kit.text.ready) return x;
     char text[100];

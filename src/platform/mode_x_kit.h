@@ -40,6 +40,9 @@ void x_line(int x1, int y1, int x2, int y2, int colour, unsigned page);
 void x_rect_fill(int x1, int y1, int x2, int y2, unsigned page, int colour);
 
 void x_text_init();
+// The width in pixels x_printf would give `text` in the current font (0 before
+// x_text_init).
+int x_text_width(const char* text);
 // The font block (4-byte header, then glyphs) must stay in memory while text is drawn.
 void x_register_userfont(const unsigned char* font);
 void x_set_font(int id);

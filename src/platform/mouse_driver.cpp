@@ -20,6 +20,8 @@ struct Driver {
     ButtonRecord buttons[3];
     double mickeys_x = 0, mickeys_y = 0;
     double pointer_x = 0, pointer_y = 0;  // mode pixels
+    bool wheel_asked = false;  // the program asked for the wheel (function 11h)
+    int wheel = 0;             // steps since the last position read, negative away from the user
 };
 
 // The driver, and what its reset reports and where it finds a mouse.
@@ -141,6 +143,12 @@ void int33h(MouseRegisters& r) {
         case 0x02: set_cursor_level(s.cursor_level - 1); break;
         case 0x03:
             r.bx = reported_buttons();
+            if (g_mouse.driver.wheel_asked) {
+                // The wheel's steps since the last read in BH, as a signed byte.
+                const int steps = clamp(g_mouse.driver.wheel, -128, 127);
+                g_mouse.driver.wheel -= steps;
+                r.bx = static_cast<uint16_t>(r.bx | (static_cast<uint8_t>(steps) << 8));
+            }
             r.cx = static_cast<uint16_t>(s.x);
             r.dx = static_cast<uint16_t>(s.y);
             break;
@@ -194,6 +202,14 @@ void int33h(MouseRegisters& r) {
             s.protect_y1 = static_cast<int16_t>(r.dx);
             s.protect_x2 = static_cast<int16_t>(r.si);
             s.protect_y2 = static_cast<int16_t>(r.di);
+            break;
+        case 0x11:
+            // The wheel API of CuteMouse: "WM", a wheel in bit 0 of CX; from now on
+            // function 3 reports the wheel's steps in BH.
+            r.ax = 0x574D;
+            r.bx = 0;
+            r.cx = 1;
+            g_mouse.driver.wheel_asked = true;
             break;
         case 0x12:
             s.large_cursor_bx = r.bx;
@@ -251,6 +267,11 @@ void mouse_driver_motion(double mode_dx, double mode_dy) {
     double virtual_dy = tall_screen() ? mode_dy / 2 : mode_dy;
     g_mouse.driver.mickeys_x += virtual_dx * s.ratio_x / 8.0;
     g_mouse.driver.mickeys_y += virtual_dy * s.ratio_y / 8.0;
+}
+
+void mouse_driver_wheel(int steps_up) {
+    ++g_mouse.events;
+    g_mouse.driver.wheel -= steps_up;
 }
 
 void mouse_driver_button(int button, bool down) {

@@ -19,6 +19,7 @@ void platform_reset() {
     vbe_set_bios_version(VBE_VERSION);
     vbe_forget_display_start();
     mouse_driver_unload();
+    screen_set_aspect(0, 0);
     heap_reset();
     timer_set_sleep_hook(nullptr);
     timer_use_virtual(false);

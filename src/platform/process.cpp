@@ -1,5 +1,7 @@
 #include "platform/process.h"
 
+#include <unistd.h>
+
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@ std::vector<ExitHook>& hooks() {
 }
 
 volatile std::sig_atomic_t g_break_pending = 0;
+volatile std::sig_atomic_t g_sigterm_exit_code = 0;
 BreakHandler g_handler = nullptr;
 
 void on_sigint(int) { g_break_pending = 1; }
@@ -29,9 +32,24 @@ void run_hooks() {
     }
 }
 
+// The host's SIGTERM: the cleanup hooks, then the exit code the program chose.
+void on_sigterm_exit(int) {
+    signals_run_cleanup();
+    _exit(g_sigterm_exit_code);
+}
+
 }  // namespace
 
 void sys_install_termination_handlers() { signals_install(); }
+
+void sys_exit_on_sigterm(int code) {
+    g_sigterm_exit_code = code;
+    struct sigaction action {};
+    action.sa_handler = on_sigterm_exit;
+    sigemptyset(&action.sa_mask);
+    sigaddset(&action.sa_mask, SIGTTOU);  // the terminal is given back even from the background
+    sigaction(SIGTERM, &action, nullptr);
+}
 
 void sys_add_exit_hook(ExitHook hook) {
     static bool registered = false;

@@ -17,6 +17,9 @@ void sys_add_signal_safe_exit_hook(ExitHook hook);
 // Every signal that ends the program runs the signal-safe exit hooks, then ends it as
 // the signal would have; see platform/signals.h for the others.
 void sys_install_termination_handlers();
+// From here on SIGTERM ends the program with exit code `code` after the cleanup hooks: how a
+// screen-saver host ends its hack, which has done nothing wrong.
+void sys_exit_on_sigterm(int code);
 
 // Installs the program's Ctrl-Break handler: non-zero result lets the program go on,
 // 0 aborts it.

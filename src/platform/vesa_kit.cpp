@@ -1,5 +1,6 @@
 #include "platform/vesa_kit.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -94,6 +95,12 @@ void setSuperVGADisplayStart(int x, int y) {
 }
 
 void line(int x1, int y1, int x2, int y2, int32_t colour) {
+    if (y1 == y2 && putPixel == put_pixel_8) {
+        // A row: the same bytes as pixel by pixel, in one fill (the clears of whole rows).
+        const int from = std::min(x1, x2), to = std::max(x1, x2);
+        vmem_fill(address(from, y1), int64_t{to} - from + 1, static_cast<uint8_t>(colour));
+        return;
+    }
     int dx = std::abs(x2 - x1), dy = -std::abs(y2 - y1);
     int sx = x1 < x2 ? 1 : -1, sy = y1 < y2 ? 1 : -1;
     int error = dx + dy;

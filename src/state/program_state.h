@@ -106,6 +106,9 @@ struct ProgramState {
     // Beside the original table: `zoom steps:` of the parameter file being rendered
     // (0 linear, 1 geometric), linear again for each file that does not say.
     int16_t zoom_steps = 0;
+    // Beside the original table: the explorer's box has the screen's shape (the "b" key)
+    // instead of being square; then box_height, not box_width, is its vertical side.
+    bool box_of_screen_shape = false;
 
     // Machine.
     int16_t cpu = 0;

@@ -1,5 +1,10 @@
 #include "viewer/key_commands.h"
 
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 #include "display/display_ops.h"
 #include "display/vbe.h"
 #include "engine/deep_view.h"
@@ -12,6 +17,7 @@
 #include "platform/random.h"
 #include "platform/speaker.h"
 #include "platform/timer.h"
+#include "viewer/view_history.h"
 
 namespace {
 
@@ -23,6 +29,12 @@ constexpr int VESA_TEXT_ROWS = 20;
 constexpr int COORDINATE_ROWS = 14;
 constexpr int TEXT_COLOUR = 255;
 
+
+// The explorer's own keys (way back, limits, the box's shape) act on a computed view.
+bool exploring() {
+    const ProgramState& s = state();
+    return s.render_mode == RENDER_MODE_SCREEN && s.load_pic == 0;
+}
 
 void end_loop() {
     ProgramState& s = state();
@@ -54,6 +66,23 @@ bool show_deep_coordinates() {
     display_print(0, COORDINATE_ROWS, TEXT_COLOUR, "y %s %s", deep_coordinate(view->centre_y, *view, s.scr_width).c_str(),
                   deep_width_text(*view).c_str());
     return true;
+}
+
+// "(x1, y1)-(x2, y2) magnification%" in as many lines as the screen's width needs (no
+// Mode X screen holds it in one), each over its own cleared strip.
+void show_coordinates() {
+    const ProgramState& s = state();
+    char piece[5][40];
+    std::snprintf(piece[0], sizeof piece[0], "(%.10f, ", s.fraxmin);
+    std::snprintf(piece[1], sizeof piece[1], "%.10f)-", s.fraymin);
+    std::snprintf(piece[2], sizeof piece[2], "(%.10f, ", s.fraxmax);
+    std::snprintf(piece[3], sizeof piece[3], "%.10f) ", s.fraymax);
+    std::snprintf(piece[4], sizeof piece[4], "%.0f%%", static_cast<double>(s.magnification));
+    const std::vector<std::string> lines =
+        display_lay_out({piece[0], piece[1], piece[2], piece[3], piece[4]}, s.scr_width);
+    display_fill_rect(0, 0, s.scr_width, COORDINATE_ROWS * static_cast<int>(lines.size()), 0);
+    for (size_t n = 0; n < lines.size(); ++n)
+        display_print(0, COORDINATE_ROWS * static_cast<int>(n), TEXT_COLOUR, "%s", lines[n].c_str());
 }
 
 void snapshot() {
@@ -108,9 +137,7 @@ void run_command(char key) {
         case 'c':
             if (!mode_x() || s.load_pic != 0) break;
             if (show_deep_coordinates()) break;
-            display_fill_rect(0, 0, s.scr_width, COORDINATE_ROWS, 0);
-            display_print(0, 0, TEXT_COLOUR, "(%.10f, %.10f)-(%.10f, %.10f) %.0f%%", s.fraxmin, s.fraymin, s.fraxmax,
-                          s.fraymax, static_cast<double>(s.magnification));
+            show_coordinates();
             break;
         case 'd':
             if (s.render_mode == RENDER_MODE_SAVER && s.saver_state == 1) break;  // a new palette is being fed in
@@ -124,6 +151,26 @@ void run_command(char key) {
             break;
         case 'r': rand_pal(); break;
         case 's': snapshot(); break;
+        case KEY_BACKSPACE:
+            if (!exploring() || views_behind() == 0) break;
+            ask_view_change(ViewChange::way_back);
+            end_loop();
+            break;
+        case 'i':
+        case 'I': {
+            if (!exploring()) break;
+            const int limit = key == 'i' ? std::clamp(2 * s.iterations, int{LOWEST_KEY_LIMIT}, int{HIGHEST_KEY_LIMIT})
+                                         : std::max(s.iterations / 2, int{LOWEST_KEY_LIMIT});
+            if (limit == s.iterations || (key == 'I' && s.iterations <= LOWEST_KEY_LIMIT)) break;
+            s.iterations = static_cast<int16_t>(limit);
+            ask_view_change(ViewChange::limit);
+            end_loop();
+            break;
+        }
+        case 'b':
+            // The viewer loop redraws the box in its new shape.
+            if (exploring()) s.box_of_screen_shape = !s.box_of_screen_shape;
+            break;
         default: break;
     }
 }

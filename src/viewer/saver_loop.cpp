@@ -105,7 +105,12 @@ void pan_with_mouse() {
 // the loop takes its step without the waits.
 bool cycle_palette() {
     ProgramState& s = state();
-    if (s.cycle_speed < 0) return true;
+    if (s.cycle_speed < 0) {
+        // Nothing cycles: a frame's wait all the same, so that the saver sleeps between
+        // its passes instead of spinning a core on its keyboard test.
+        display_wait_frame();
+        return true;
+    }
     if (s.exit_loop != 0)
         cycle_pacing_reset();
     else if (!cycle_wait(s.cycle_speed))

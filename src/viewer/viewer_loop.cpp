@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "viewer/cycle_pacing.h"
 #include "viewer/key_commands.h"
+#include "viewer/view_history.h"
 
 namespace {
 
@@ -90,14 +91,29 @@ void resize_box(int16_t oldmx, int16_t oldmy) {
     if (s.mx < oldmx) size -= oldmx - s.mx;
     if (s.my < oldmy) size -= oldmy - s.my;
     size = std::clamp<int>(size, SMALLEST_BOX, LARGEST_BOX);
-    s.box_width = s.box_height = static_cast<int16_t>(size);
+    s.box_width = static_cast<int16_t>(size);
+    s.box_height = box_height_for(s.box_width);
 }
 
-// One look at the mouse: the box follows it, and the left button alone ends the loop.
-void poll_mouse() {
+// The box in the shape the "b" key chose, drawn again at once with its window.
+void reshape_box() {
+    ProgramState& s = state();
+    if (s.box_height == box_height_for(s.box_width)) return;
+    display_box(1);
+    s.box_height = box_height_for(s.box_width);
+    get_box();
+    display_box(0);
+    calc_mouse_coords();
+    redraw_mouse_status();
+}
+
+// One look at the mouse: the box follows it, and the left button alone ends the loop, as
+// does a step of the wheel (`wheel`: the driver reports it), which zooms about the pointer.
+void poll_mouse(bool wheel) {
     ProgramState& s = state();
     const int16_t oldmx = s.mx, oldmy = s.my;
-    s.mb = ms_get_mouse_pos(&s.mx, &s.my);
+    int16_t steps = 0;
+    s.mb = wheel ? ms_get_mouse_pos_wheel(&s.mx, &s.my, &steps) : ms_get_mouse_pos(&s.mx, &s.my);
     s.mx = static_cast<int16_t>(s.mx >> 1);
     if (s.scr_height > LOW_SCREEN_ROWS) s.my = static_cast<int16_t>(s.my * 2);
     s.changing_box_size = s.mb == BUTTON_RIGHT ? 1 : 0;
@@ -117,6 +133,10 @@ void poll_mouse() {
         }
     }
     if (s.mb == BUTTON_LEFT) s.waiting = 0;
+    if (steps != 0 && s.load_pic == 0) {
+        ask_view_change(ViewChange::wheel, -steps);  // negative steps turn away from the user: in
+        s.waiting = 0;
+    }
 }
 
 // The waits, then the step; input during the waits is served first, and the waits
@@ -153,7 +173,7 @@ int16_t input_loop() {
     while (kb_hit()) kb_getch();
     cycle_pacing_reset();
     s.box_width = std::clamp<int16_t>(s.box_width, SMALLEST_BOX, LARGEST_BOX);
-    s.box_height = s.box_width;
+    s.box_height = box_height_for(s.box_width);
     s.box_x = s.mx;
     s.box_y = s.my;
     get_box();
@@ -165,15 +185,17 @@ int16_t input_loop() {
     calc_mouse_coords();
     draw_status_area();
 
+    const bool wheel = s.mouse != 0 && ms_wheel_present();
     int last_key = -1;
     s.waiting = 1;
     while (s.waiting != 0) {
         last_key = -1;
-        if (s.mouse != 0) poll_mouse();
+        if (s.mouse != 0) poll_mouse(wheel);
         if (kb_hit()) {
             s.ch = 0;
             process_keyboard_input();
             last_key = s.ch;
+            reshape_box();
         }
         cycle_palette();
         // No key and no mouse event can come any more (a headless run whose script has

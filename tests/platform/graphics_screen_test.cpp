@@ -226,3 +226,31 @@ TEST_F(GraphicsScreen, TheScaledPictureMatchesTheUnscaledOneAndStopsAtTheEndOfVi
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(GraphicsScreen, WithAShapeSetTheScaledPictureTakesItAndTheModesOwnPictureStaysWhole) {
+    fill_numbered_screen();
+    screen_set_aspect(4, 3);  // 320 × 200 shown as 320 × 240
+    uint32_t colours[256];
+    for (uint32_t n = 0; n < 256; ++n) colours[n] = n;
+    for (int n = 0; n < 256; ++n)
+        dac_set_register(n, {static_cast<uint8_t>(n % 64), static_cast<uint8_t>(n / 4), 7});
+    uint32_t through_dac[256];
+    screen_palette_rgb(through_dac);
+    std::vector<uint32_t> plain(320u * 200u);
+    screen_render_rgb(plain.data(), 320);
+    int wrong = 0;
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) wrong += plain[size_t(y) * 320 + x] != through_dac[numbered(x, y)];
+    std::vector<uint32_t> shaped(640u * 480u);
+    screen_render_scaled(colours, 0xDEAD, shaped.data(), 640, 640, 480);
+    screen_set_aspect(0, 0);
+    // The whole window is picture: 640 × 480 is the 4:3 shape; rows 2.4 apart.
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            wrong += shaped[size_t(y) * 640 + x] != numbered((2 * x + 1) * 320 / 1280, (2 * y + 1) * 200 / 960);
+    EXPECT_EQ(wrong, 0);
+}
+
+}  // namespace

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
+#include "support/render_log.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
 #include "tmux_session.h"
@@ -257,13 +259,32 @@ TEST_F(Terminal, RenderOpensTheWindowAndEscapeComesBack) {
         << "no window appeared";
     window = window.substr(0, window.find('\n'));
     EXPECT_FALSE(desktop_shown(tmux)) << "the terminal is handed back while the window is open";
-    // A key while the picture is still being computed only ends that pass: Escape waits
-    // for the render to be over (its log is closed after a pass's result), then leaves.
-    const std::string end = "successful.\n";
+    // A key while the picture is still being computed only ends that pass, and the keys
+    // typed before the explorer waits for input are dropped. Escape waits for the render
+    // to be over and for the box, drawn once the explorer takes input, to follow the
+    // pointer to a corner of the window; then it leaves.
+    ASSERT_TRUE(eventually([&] { return render_log_finished(dir.file("render.log")); }))
+        << read_file(dir.file("render.log"));
+    // Looked up again now that the program has drawn: a window found as it opened may
+    // have been replaced while the renderer was set up (as SDL does for OpenGL).
+    window = command_output(on_display + "xdotool search --onlyvisible --class '^kelmora$' 2>/dev/null");
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty());
+    WindowGeometry place;
+    ASSERT_TRUE(eventually([&] { return window_geometry(window, place); }));
+    const std::vector<uint32_t> before = desktop_screenshot(x.name(), dir.file("before.rgb"));
+    const int px = place.width / 5, py = place.height / 5, reach = place.width / 10;
+    command_output(on_display + "xdotool mousemove --window " + window + " " + std::to_string(px) + " " +
+                   std::to_string(py) + " 2>&1");
     ASSERT_TRUE(eventually([&] {
-        const std::string log = read_file(dir.file("render.log"));
-        return log.size() >= end.size() && log.compare(log.size() - end.size(), end.size(), end) == 0;
-    })) << read_file(dir.file("render.log"));
+        const std::vector<uint32_t> now = desktop_screenshot(x.name(), dir.file("now.rgb"));
+        for (int y = place.y + py - reach; y < place.y + py + reach; ++y)
+            for (int column = place.x + px - reach; column < place.x + px + reach; ++column) {
+                const size_t at = static_cast<size_t>(y) * static_cast<size_t>(x.width()) + static_cast<size_t>(column);
+                if (at < now.size() && at < before.size() && now[at] != before[at]) return true;
+            }
+        return false;
+    })) << "the box does not follow the pointer";
     command_output(on_display + "xdotool windowfocus --sync " + window + " key Escape 2>&1");
     ASSERT_TRUE(eventually([&] { return desktop_shown(tmux); })) << tmux.row(0);
     ASSERT_TRUE(wait_for_desktop(tmux));

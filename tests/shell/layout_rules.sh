@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# House rules a machine can check: SDL and curses stay in their backends; includes point
+# House rules a machine can check: SDL, curses and Xlib stay in their backends; includes point
 # down (nothing below driver/ includes a driver/ header); the display family is tested in
 # display/ and driver/ only; render modes go by their names; no flag that changes pixel
 # results; and every source file is small enough to have one job (tables of data excepted).
@@ -10,6 +10,10 @@ status=0
 leaks=$(grep -rlE '#include *[<"](SDL|curses|ncurses)' src | grep -vE '^src/platform/(sdl|term)/' || true)
 if [ -n "$leaks" ]; then
   echo "SDL or curses included outside src/platform/sdl and src/platform/term:"; echo "$leaks"; status=1
+fi
+xlib=$(grep -rlE '#include *<X11/' src | grep -vE '^src/platform/x11/' || true)
+if [ -n "$xlib" ]; then
+  echo "Xlib included outside src/platform/x11:"; echo "$xlib"; status=1
 fi
 # driver/ is the top: the layers below it never reach up into it.
 upward=$(grep -rlE '#include *"driver/' src | grep -v '^src/driver/' || true)

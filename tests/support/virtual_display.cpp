@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <thread>
 
 #include "support/test_support.h"
@@ -100,4 +101,23 @@ std::vector<uint32_t> desktop_screenshot(const std::string& display, const std::
                          (uint32_t{static_cast<unsigned char>(bytes[n + 1])} << 8) |
                          static_cast<unsigned char>(bytes[n + 2]));
     return pixels;
+}
+
+bool window_geometry(const std::string& window_id, WindowGeometry& geometry) {
+    const std::string text = output_of("xdotool getwindowgeometry --shell " + window_id + " 2>/dev/null");
+    auto field = [&](const char* name, int& value) {
+        const size_t at = text.find(name);
+        return at != std::string::npos && std::sscanf(text.c_str() + at + std::strlen(name), "%d", &value) == 1;
+    };
+    return field("X=", geometry.x) && field("Y=", geometry.y) && field("WIDTH=", geometry.width) &&
+           field("HEIGHT=", geometry.height);
+}
+
+bool any_lit(const std::vector<uint32_t>& desktop, int desktop_width, int x, int y, int width, int height) {
+    for (int row = y; row < y + height; ++row)
+        for (int column = x; column < x + width; ++column) {
+            const size_t at = static_cast<size_t>(row) * static_cast<size_t>(desktop_width) + static_cast<size_t>(column);
+            if (at < desktop.size() && desktop[at] != 0) return true;
+        }
+    return false;
 }

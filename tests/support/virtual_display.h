@@ -31,3 +31,13 @@ private:
 
 // The whole desktop as 0xRRGGBB, row by row; empty when it could not be taken.
 std::vector<uint32_t> desktop_screenshot(const std::string& display, const std::string& path);
+
+// A window's place on the desktop and the size of its inside.
+struct WindowGeometry {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+// From xdotool, on the display DISPLAY names; false while the window has none.
+bool window_geometry(const std::string& window_id, WindowGeometry& geometry);
+
+// Whether any pixel of the rectangle (in desktop pixels) is not black.
+bool any_lit(const std::vector<uint32_t>& desktop, int desktop_width, int x, int y, int width, int height);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "display/display_ops.h"
 #include "driver/system.h"
 #include "engine/deep_view.h"
 #include "engine/reference_orbit.h"
@@ -20,6 +21,7 @@
 #include "support/test_support.h"
 #include "viewer/key_commands.h"
 #include "viewer/render_fixture.h"
+#include "viewer/view_history.h"
 
 namespace {
 
@@ -161,6 +163,86 @@ TEST_F(DeepExplorer, ASnapshotOfADeepViewRendersTheSameViewAgain) {
     pass_start_limit = 0;
     render_scene();
     EXPECT_TRUE(picture() == first);
+}
+
+// The wheel about the pointer and the way back, at a depth where doubles hold nothing:
+// the wheel keeps the point under the pointer in every digit, and the way back returns
+// to each earlier view exactly.
+TEST_F(DeepExplorer, TheWheelAndTheWayBackKeepEveryDigit) {
+    read_parameters(DEEP_SCREEN);
+    ProgramState& s = state();
+    forget_views();
+    const DeepView start = *current_deep_view();
+    s.box_width = s.box_height = 32;
+    s.mx = 60;
+    s.my = 50;
+    ask_view_change(ViewChange::zoom_into_box);
+    change_view();
+    const DeepView clicked = *current_deep_view();
+    // Three wheel steps in about pixel (250, 180): its point stays where it was.
+    auto point_at = [](const DeepView& v, double x, double y, mpfr_t px, mpfr_t py) {
+        mpfr_set(px, v.centre_x.get(), MPFR_RNDN);
+        mpfr_set(py, v.centre_y.get(), MPFR_RNDN);
+        mpfr_t d;
+        mpfr_init2(d, 600);
+        mpfr_set_d(d, v.width / 320, MPFR_RNDN);
+        mpfr_mul_d(d, d, x - 160, MPFR_RNDN);
+        mpfr_add(px, px, d, MPFR_RNDN);
+        mpfr_set_d(d, v.height / 240, MPFR_RNDN);
+        mpfr_mul_d(d, d, 120 - y, MPFR_RNDN);
+        mpfr_add(py, py, d, MPFR_RNDN);
+        mpfr_clear(d);
+    };
+    mpfr_t x0, y0, x1, y1;
+    for (mpfr_ptr v : {x0, y0, x1, y1}) mpfr_init2(v, 600);
+    point_at(clicked, 250, 180, x0, y0);
+    s.mx = 250;
+    s.my = 180;
+    ask_view_change(ViewChange::wheel, 3);
+    change_view();
+    const DeepView wheeled = *current_deep_view();
+    EXPECT_EQ(wheeled.width, clicked.width / 8);
+    point_at(wheeled, 250, 180, x1, y1);
+    mpfr_sub(x1, x1, x0, MPFR_RNDN);
+    mpfr_sub(y1, y1, y0, MPFR_RNDN);
+    EXPECT_LT(std::fabs(mpfr_get_d(x1, MPFR_RNDN)), wheeled.width * 1e-9);
+    EXPECT_LT(std::fabs(mpfr_get_d(y1, MPFR_RNDN)), wheeled.width * 1e-9);
+    for (mpfr_ptr v : {x0, y0, x1, y1}) mpfr_clear(v);
+    // Back through the three wheel steps and the click, each view exactly as it was.
+    for (int n = 0; n < 3; ++n) {
+        ask_view_change(ViewChange::way_back);
+        change_view();
+    }
+    ASSERT_NE(current_deep_view(), nullptr);
+    EXPECT_TRUE(current_deep_view()->centre_x == clicked.centre_x);
+    EXPECT_TRUE(current_deep_view()->centre_y == clicked.centre_y);
+    EXPECT_EQ(current_deep_view()->width, clicked.width);
+    ask_view_change(ViewChange::way_back);
+    change_view();
+    EXPECT_TRUE(current_deep_view()->centre_x == start.centre_x);
+    EXPECT_EQ(current_deep_view()->width, start.width);
+}
+
+// The c key: a deep view's centre and width on two lines (the second over the mouse
+// line); a view that doubles hold keeps its one line of edges.
+TEST_F(DeepExplorer, TheCoordinatesOfADeepViewTakeTwoLines) {
+    auto lit_rows = [] {
+        int lit = 0;
+        for (int y = 14; y < STATUS_ROWS; ++y)
+            for (int x = 0; x < 320; ++x) lit += x_get_pix(x, y, 0) != 0;
+        return lit;
+    };
+    read_parameters(DEEP_SCREEN);
+    start();
+    kb_push('c');
+    process_keyboard_input();
+    const int deep_lines = lit_rows();
+    // Above the threshold the one line of edges, as it always was: far less below row 14.
+    read_parameters("mode: screen\nwidth: 320\nheight: 240\nprecision: deep\nx1: -2\nx2: 1\ny1: -1\ny2: 1\n");
+    display_fill_rows(0, STATUS_ROWS, 0);
+    kb_push('c');
+    process_keyboard_input();
+    EXPECT_GT(deep_lines, 3 * lit_rows());
 }
 
 }  // namespace

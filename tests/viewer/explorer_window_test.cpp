@@ -18,6 +18,7 @@
 #include "platform/headless_fixture.h"
 #include "platform/text_file.h"
 #include "support/pcx_decode.h"
+#include "support/render_log.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
 #include "support/wait_until.h"
@@ -59,22 +60,30 @@ struct Window {
     int x = 0, y = 0, w = 0, h = 0;
 };
 
-// The program's window once it is mapped at least at the size of the smallest mode:
-// under load the window can be found by name before it has its size.
+// The program's window, mapped at least at the size of the smallest mode. Asked for once
+// the program has drawn, so that it is the window that stays (a graphics library may
+// replace a window while it sets up its renderer, as SDL does for OpenGL); under load a
+// window can be found by name before it has its size.
 bool find_window(Window& window) {
-    auto field = [](const std::string& text, const char* name, int& value) {
-        const size_t at = text.find(name);
-        return at != std::string::npos && std::sscanf(text.c_str() + at + std::strlen(name), "%d", &value) == 1;
-    };
     return wait_until([&] {
-        std::string id = output_of("xdotool search --name '^Kelmora$' 2>/dev/null | head -1");
+        std::string id = output_of("xdotool search --onlyvisible --name '^Kelmora$' 2>/dev/null | head -1");
         if (id.empty()) return false;
         window.id = id.substr(0, id.find('\n'));
-        std::string geometry = output_of("xdotool getwindowgeometry --shell " + window.id + " 2>/dev/null");
-        return field(geometry, "X=", window.x) && field(geometry, "Y=", window.y) &&
-               field(geometry, "WIDTH=", window.w) && field(geometry, "HEIGHT=", window.h) && window.w >= 320 &&
-               window.h >= 200;
+        WindowGeometry geometry;
+        if (!window_geometry(window.id, geometry)) return false;
+        window.x = geometry.x;
+        window.y = geometry.y;
+        window.w = geometry.width;
+        window.h = geometry.height;
+        return window.w >= 320 && window.h >= 200;
     });
+}
+
+// The status lines are drawn once the explorer waits for input, after it has dropped
+// the keys typed during the render; a render clears them first. Lit status lines
+// beside a finished picture: the explorer takes keys now.
+bool status_lines_lit(const std::vector<uint32_t>& desktop, int desktop_width, const Window& window) {
+    return any_lit(desktop, desktop_width, window.x, window.y, window.w, STATUS_ROWS * window.h / 200);
 }
 
 // Mode pixels of rows 28–199 (below the status lines) that differ from `expected`.
@@ -101,15 +110,11 @@ size_t count(const std::string& text, const std::string& what) {
     return n;
 }
 
-// The log holds `renders` renders and the last is over. The log is written through a
-// buffer that only a pass's start flushes, and closed at the end of the render: it ends
-// with a pass's result only once the render is done.
+// The log holds `renders` renders and the last is over.
 bool renders_done(const std::string& log_path, size_t renders) {
     return wait_until([&] {
-        const std::string log = read_file(log_path);
-        const std::string end = "successful.\n";
-        return count(log, " render, total max iterations: ") == renders && log.size() >= end.size() &&
-               log.compare(log.size() - end.size(), end.size(), end) == 0;
+        return count(read_file(log_path), " render, total max iterations: ") == renders &&
+               render_log_finished(log_path);
     });
 }
 
@@ -158,10 +163,11 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
         execl(KELMORA_BINARY, KELMORA_BINARY, "?.par", static_cast<char*>(nullptr));
         _exit(127);
     }
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 1))
+        << read_file(dir.file("out.txt")) << read_file(dir.file("render.log"));
     Window window;
-    ASSERT_TRUE(find_window(window)) << read_file(dir.file("out.txt"));
+    ASSERT_TRUE(find_window(window));
     ASSERT_GE(window.w, 320);
-    ASSERT_TRUE(renders_done(dir.file("render.log"), 1)) << read_file(dir.file("render.log"));
     EXPECT_NE(read_file(dir.file("render.log")).find("Pass  2,   64 max iterations: "), std::string::npos);
 
     // The last pass, the box and the status lines are drawn, and shown at the window's
@@ -172,7 +178,8 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
     EXPECT_TRUE(wait_until([&] {
         first = desktop_screenshot(display.name(), dir.file("one.rgb"));
         first_mismatches = picture_mismatches(first, display.width(), window, expected);
-        return first.size() == static_cast<size_t>(display.width() * display.height()) && first_mismatches < 200;
+        return first.size() == static_cast<size_t>(display.width() * display.height()) && first_mismatches < 200 &&
+               status_lines_lit(first, display.width(), window);
     })) << first_mismatches << " pixels differ from the headless picture";
 
     // A click zooms: a second render with its own header, and another picture.
@@ -183,7 +190,7 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
     EXPECT_TRUE(wait_until([&] {
         std::vector<uint32_t> second = desktop_screenshot(display.name(), dir.file("two.rgb"));
         second_mismatches = picture_mismatches(second, display.width(), window, expected);
-        return second_mismatches > 5000;
+        return second_mismatches > 5000 && status_lines_lit(second, display.width(), window);
     })) << "the zoomed picture differs from the first in " << second_mismatches << " pixels only";
     EXPECT_EQ(count(read_file(dir.file("render.log")), " render, total max iterations: "), 2u);
 
@@ -201,6 +208,83 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
     EXPECT_TRUE(read_pcx(dir.file("after.pcx")).valid) << "the batch went on with b.par";
     // The server takes the window away once it sees the connection close.
     EXPECT_TRUE(wait_until([] { return output_of("xdotool search --name '^Kelmora$' 2>/dev/null").empty(); }));
+#endif
+}
+
+// Once a render is over: waits until the explorer takes keys (see status_lines_lit).
+bool taking_keys(const VirtualDisplay& display, const std::string& dir, const Window& window) {
+    return wait_until([&] {
+        return status_lines_lit(desktop_screenshot(display.name(), dir + "/keys.rgb"), display.width(), window);
+    });
+}
+
+// The window "s" writes after its last picture: snapshot.txt taken away first, so that
+// the one waited for is the new one.
+std::string snapshot_after_s(const VirtualDisplay& display, const std::string& dir, const Window& window) {
+    if (!taking_keys(display, dir, window)) return "";
+    std::remove((dir + "/snapshot.txt").c_str());
+    std::system(("xdotool windowfocus --sync " + window.id + " key s 2>/dev/null").c_str());
+    if (!wait_for(dir + "/snapshot.txt", "direction: ")) return "";
+    const std::string text = read_file(dir + "/snapshot.txt");
+    const size_t from = text.find("x1: "), to = text.find("direction: ");
+    return from == std::string::npos || to == std::string::npos ? "" : text.substr(from, to - from);
+}
+
+// Two steps of the wheel away from the user zoom in twice about the pointer; Backspace
+// goes back one view: the window of the first step, as its snapshot wrote it.
+TEST(ExplorerWindow, TwoWheelStepsAndOneBackspace) {
+#ifndef KELMORA_HAVE_SDL
+    GTEST_SKIP() << "built without SDL2";
+#else
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    TempDir dir;
+    write_file(dir.file("a.par"), SCREEN_FILE);
+    write_file(dir.file("blend.map"), read_file(std::string(KELMORA_SOURCE_DIR) + "/data/blendfff.map"));
+    VirtualDisplay display(1024, 768);
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    ChildProcess child(fork());
+    if (child == 0) {
+        if (chdir(dir.path().c_str()) != 0) _exit(126);
+        std::freopen("/dev/null", "r", stdin);
+        std::freopen("out.txt", "w", stdout);
+        unsetenv("KELMORA_VIDEO");
+        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+        execl(KELMORA_BINARY, KELMORA_BINARY, "a.par", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 1))
+        << read_file(dir.file("out.txt")) << read_file(dir.file("render.log"));
+    Window window;
+    ASSERT_TRUE(find_window(window));
+    const std::string start = snapshot_after_s(display, dir.path(), window);
+    ASSERT_NE(start, "");
+
+    const std::string pointer = std::to_string(window.w / 3) + " " + std::to_string(window.h / 2);
+    std::system(("xdotool mousemove --window " + window.id + " " + pointer + " click 4 2>/dev/null").c_str());
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 2)) << read_file(dir.file("render.log"));
+    const std::string first = snapshot_after_s(display, dir.path(), window);
+    ASSERT_NE(first, "");
+    EXPECT_NE(first, start);
+    double x1 = 0, x2 = 0;
+    ASSERT_EQ(std::sscanf(first.c_str(), "x1: %lf", &x1), 1) << first;
+    ASSERT_EQ(std::sscanf(first.c_str() + first.find("x2: "), "x2: %lf", &x2), 1) << first;
+    EXPECT_NEAR(x2 - x1, 1.5, 1e-9) << "the wheel zooms in by 2: " << first;
+
+    std::system(("xdotool mousemove --window " + window.id + " " + pointer + " click 4 2>/dev/null").c_str());
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 3)) << read_file(dir.file("render.log"));
+    ASSERT_TRUE(taking_keys(display, dir.path(), window));
+    std::system(("xdotool windowfocus --sync " + window.id + " key BackSpace 2>/dev/null").c_str());
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 4)) << read_file(dir.file("render.log"));
+    EXPECT_EQ(snapshot_after_s(display, dir.path(), window), first);
+
+    std::system(("xdotool key --window " + window.id + " Escape 2>/dev/null").c_str());
+    int status = -1;
+    ASSERT_TRUE(wait_until([&] { return waitpid(child, &status, WNOHANG) == child; }))
+        << "kelmora did not end after Escape";
+    child.forget();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << read_file(dir.file("out.txt"));
 #endif
 }
 

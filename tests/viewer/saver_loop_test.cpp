@@ -10,6 +10,7 @@
 #include "hw/mouse.h"
 #include "platform/mode_x_kit.h"
 #include "platform/mouse_driver.h"
+#include "platform/screen_placement.h"
 #include "platform/video_bios.h"
 #include "viewer/saver_fixture.h"
 #include "viewer/saver_loop.h"
@@ -325,6 +326,21 @@ TEST_F(SaverPanning, TheLeftButtonDrawsThePictureAgain) {
     EXPECT_EQ(passes_.size(), 4u);  // the pass after the press
 }
 
+TEST_F(SaverLoop, ASaverThatDoesNotCycleWaitsAFramePerPass) {
+    ask_for(320, 200);  // Mode X: a retrace is 1/70 s
+    ProgramState& s = state();
+    s.cycle_speed = -1;
+    s.palette_ttl = 30000;
+    start();
+    const DacColour before = dac_register(5);
+    run([](int number, const SaverPass&) { return number < 140; });
+    ASSERT_EQ(passes_.size(), 141u);
+    // 140 passes, 140 retraces: two seconds, 36 ticks of 18.2 a second.
+    EXPECT_GE(passes_.back().ticks - passes_[1].ticks, 35);
+    EXPECT_LE(passes_.back().ticks - passes_[1].ticks, 37);
+    EXPECT_TRUE(same_colour(dac_register(5), before)) << "nothing cycles";
+}
+
 class SaverRender : public SaverScreen {};
 
 TEST_F(SaverRender, APictureSaverCyclesShowsTheNextPictureOnAClickAndEndsOnEscape) {
@@ -382,6 +398,28 @@ TEST_F(SaverRender, AComputedSaverDrawsThePictureAndCyclesItsPalette) {
     EXPECT_EQ(s.run_state, 0);
     EXPECT_EQ(s.mouse, 0);  // a saver without a picture has no mouse check
     EXPECT_EQ(output_.find("Mouse check"), std::string::npos);
+}
+
+TEST_F(SaverRender, InAHostsWindowThePasswordLockIsOffWithANote) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    s.iterations = 16;
+    s.saver_protected = 1;
+    set_text(s.saver_password, "Zq7x");
+    screen_set_placement({false, HostWindow::window_id, 0x10});
+    headless_key_at(500, ESC);  // would be taken by a lock
+    // Should the lock be on after all, it comes off later, so that the test ends.
+    headless_at(3000, [] { state().saver_protected = 0; });
+    headless_key_at(3100, ESC);
+    testing::internal::CaptureStderr();
+    output_ += capture_output([] { render(); });
+    const std::string note = testing::internal::GetCapturedStderr();
+    screen_set_placement({});
+    EXPECT_EQ(s.run_state, 0);
+    EXPECT_LT(timer_now_ms(), 3000) << "the first Escape did not end the saver";
+    EXPECT_EQ(note,
+              "kelmora: the password lock is off in a window the screen saver's host hands in; the host locks the "
+              "screen.\n");
 }
 
 }  // namespace

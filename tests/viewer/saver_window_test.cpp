@@ -18,6 +18,7 @@
 #include "state/program_state.h"
 #include "files/pcx_writer.h"
 #include "platform/vga_dac.h"
+#include "support/render_log.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
 #include "support/wait_until.h"
@@ -82,10 +83,12 @@ protected:
     std::string xdotool(const std::string& arguments) {
         return output_of("DISPLAY=" + display_.name() + " xdotool " + arguments + " 2>/dev/null");
     }
-    // The program's window, once it is there (empty if it never came).
+    // The program's window (empty if there is none). Asked for once the program has
+    // drawn, so that it is the window that stays: a graphics library may replace a
+    // window while it sets up its renderer, as SDL does for OpenGL.
     std::string window() {
         std::string id;
-        if (!wait_until([&] { return !(id = xdotool("search --name '^Kelmora$'")).empty(); })) return "";
+        if (!wait_until([&] { return !(id = xdotool("search --onlyvisible --name '^Kelmora$'")).empty(); })) return "";
         id = id.substr(0, id.find('\n'));
         xdotool("windowfocus --sync " + id);
         return id;
@@ -105,14 +108,15 @@ protected:
     TempDir dir_;
 };
 
-// A one-colour picture whose palette gives every entry that colour.
-void write_solid_picture(const std::string& path, int colour_index, int16_t r, int16_t g, int16_t b) {
+// A one-colour picture of colour `colour_index`, whose palette gives every entry n the
+// colour (r, g, n): as the saver cycles the palette, only the blue of the picture moves.
+void write_solid_picture(const std::string& path, int colour_index, int16_t r, int16_t g) {
     fresh_program_state();
     ProgramState& s = state();
     for (int n = 0; n < 256; ++n) {
         s.r[n] = r;
         s.g[n] = g;
-        s.b[n] = b;
+        s.b[n] = static_cast<int16_t>(n);
     }
     FILE* file = std::fopen(path.c_str(), "wb");
     ASSERT_NE(file, nullptr);
@@ -134,10 +138,12 @@ TEST_F(SaverWindow, TheComputedSaverCyclesItsColoursOnly) {
     write_file(dir_.file("saver.par"), "mode: saver\nwidth: 320\nheight: 200\niterations: 64\nspeed: 1\n"
                                        "palette: warm.map\n");
     Program kelmora(dir_.path(), display_.name(), "saver.par");
-    ASSERT_FALSE(window().empty()) << read_file(dir_.file("run.log"));
-    // Once the colours move, the picture is complete on the screen: the saver cycles
-    // only after its render. From then on only the colours may change, never which
-    // pixels are black.
+    ASSERT_TRUE(wait_until([&] { return render_log_finished(dir_.file("render.log")); }))
+        << read_file(dir_.file("run.log")) << read_file(dir_.file("render.log"));
+    ASSERT_FALSE(window().empty());
+    // The render is over; once the colours move (far more pixels than the last pass
+    // drew), its picture is on the screen and the saver cycles. From then on only the
+    // colours may change, never which pixels are black.
     auto compare = [](const std::vector<uint32_t>& a, const std::vector<uint32_t>& b, int& black_moved) {
         int recoloured = 0;
         black_moved = 0;
@@ -166,22 +172,39 @@ TEST_F(SaverWindow, TheComputedSaverCyclesItsColoursOnly) {
 }
 
 TEST_F(SaverWindow, ALockedSaverIgnoresEscapeUnlocksOnItsPasswordAndAClickLeavesTheLoop) {
-    write_solid_picture(dir_.file("a.pcx"), 10, 200, 0, 0);
-    write_solid_picture(dir_.file("b.pcx"), 20, 0, 200, 0);
+    write_solid_picture(dir_.file("a.pcx"), 10, 200, 0);
+    write_solid_picture(dir_.file("b.pcx"), 20, 0, 200);
     write_file(dir_.file("locked.par"), "mode: saver\nwidth: 320\nheight: 200\nloadpic: *.pcx\n"
                                         "iterations: 256\nspeed: 1\npassword: Zq7x\n");
     Program kelmora(dir_.path(), display_.name(), "locked.par");
-    const std::string id = window();
-    ASSERT_FALSE(id.empty()) << read_file(dir_.file("run.log"));
-    auto shows = [this](uint32_t colour) {
-        std::vector<uint32_t> shot = screenshot("shot.rgb");
-        int count = 0;
-        for (uint32_t p : shot) count += p == colour;
-        return count > 320 * 200 / 2;
-    };
-    // 200 in a file is 50 in the DAC, shown as dac_expand(50).
+    // 200 in a file is 50 in the DAC, shown as dac_expand(50). The blue of the picture on
+    // the screen, or −1 while the screen does not show it.
     const uint32_t red = uint32_t{dac_expand(50)} << 16, green = uint32_t{dac_expand(50)} << 8;
-    ASSERT_TRUE(wait_until([&] { return shows(red); })) << "a.pcx is not on the screen";
+    auto blue_of = [this](uint32_t red_and_green) {
+        std::vector<uint32_t> shot = screenshot("shot.rgb");
+        int count = 0, blue = -1;
+        for (uint32_t p : shot)
+            if ((p & 0xFFFF00u) == red_and_green) {
+                ++count;
+                blue = static_cast<int>(p & 0xFFu);
+            }
+        return count > 320 * 200 / 2 ? blue : -1;
+    };
+    auto shows = [&](uint32_t red_and_green) { return blue_of(red_and_green) >= 0; };
+    // The saver drops the keys typed before its loop begins; once the picture's colour
+    // moves, the loop runs and takes every key.
+    auto cycling = [&](uint32_t red_and_green) {
+        int first = -1, now = -1;
+        return wait_until([&] {
+            now = blue_of(red_and_green);
+            if (first < 0) first = now;
+            return first >= 0 && now >= 0 && now != first;
+        });
+    };
+    ASSERT_TRUE(cycling(red)) << "a.pcx is not on the screen, or its colours stand still\n"
+                              << read_file(dir_.file("run.log"));
+    const std::string id = window();
+    ASSERT_FALSE(id.empty());
 
     // Keys are taken in the order they come. While the saver is locked they all go to
     // the lock; once the password is complete they are commands again, and "s" writes
@@ -199,7 +222,7 @@ TEST_F(SaverWindow, ALockedSaverIgnoresEscapeUnlocksOnItsPasswordAndAClickLeaves
     xdotool("mousemove --window " + id + " 100 100 click 1");
     EXPECT_TRUE(wait_until([&] { return !kelmora.running() || shows(green); }));
     ASSERT_TRUE(kelmora.running()) << "the click ended the saver";
-    EXPECT_TRUE(shows(green)) << "the click did not bring the next picture";
+    ASSERT_TRUE(cycling(green)) << "the click did not bring the next picture";
 
     // Unlocked, Escape ends the saver.
     xdotool("key --window " + id + " Escape");

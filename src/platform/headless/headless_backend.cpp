@@ -47,8 +47,10 @@ bool open_screen(int width, int height, std::string& why) {
     g.open = true;
     g.mode_w = width;
     g.mode_h = height;
-    g.window_w = width * g.scale;
-    g.window_h = height * g.scale;
+    int shown_w = width, shown_h = height;
+    screen_shown_size(width, height, shown_w, shown_h);
+    g.window_w = shown_w * g.scale;
+    g.window_h = shown_h * g.scale;
     ++g.opens;
     // The clock stands still unless the program waits, so timed behaviour replays
     // the same way every run.
@@ -154,6 +156,7 @@ void headless_set_display(bool available, const std::string& why) {
 void headless_mouse_to(double window_x, double window_y) { window_point(window_x, window_y); }
 void headless_mouse_button(int button, bool down) { mouse_driver_button(button, down); }
 void headless_close_button() { screen_key(27); }
+void headless_wheel(int steps_up) { mouse_driver_wheel(steps_up); }
 
 void headless_at(double ms, std::function<void()> event) {
     ScriptedEvent scripted{ms, g.next_order++, std::move(event)};
@@ -173,6 +176,9 @@ void headless_mouse_at(double ms, double window_x, double window_y) {
 }
 void headless_button_at(double ms, int button, bool down) {
     headless_at(ms, [button, down] { mouse_driver_button(button, down); });
+}
+void headless_wheel_at(double ms, int steps_up) {
+    headless_at(ms, [steps_up] { mouse_driver_wheel(steps_up); });
 }
 size_t headless_events_pending() { return g.script.size(); }
 

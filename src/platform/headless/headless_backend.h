@@ -33,6 +33,7 @@ void headless_set_display(bool available, const std::string& why = "no display")
 void headless_mouse_to(double window_x, double window_y);
 void headless_mouse_button(int button, bool down);  // 0 left, 1 right, 2 middle
 void headless_close_button();                       // the window's close button
+void headless_wheel(int steps_up);                  // wheel steps away from the user
 
 // Events at a time on the virtual clock, delivered when the program polls or waits
 // then; a program waiting for a key moves the clock on to the next event.
@@ -41,6 +42,7 @@ void headless_key_at(double ms, uint8_t code);
 void headless_extended_key_at(double ms, uint8_t scan_code);
 void headless_mouse_at(double ms, double window_x, double window_y);
 void headless_button_at(double ms, int button, bool down);
+void headless_wheel_at(double ms, int steps_up);
 size_t headless_events_pending();
 
 struct HeadlessTone {

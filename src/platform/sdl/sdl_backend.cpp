@@ -8,11 +8,13 @@
 #include <cstring>
 #include <string>
 
+#include "platform/display_probe.h"
 #include "platform/graphics_backend.h"
 #include "platform/graphics_screen.h"
 #include "platform/mouse_driver.h"
 #include "platform/pc_keys.h"
 #include "platform/process.h"
+#include "platform/screen_placement.h"
 #include "platform/sdl/sdl_frame.h"
 #include "platform/sdl/sdl_renderer.h"
 
@@ -40,43 +42,73 @@ Speaker g_speaker;
 
 void quit_sdl() { sdl_shutdown(); }
 
-// Without a desktop session SDL would fall back to drawing off screen, where nobody
-// sees the window: that counts as no display, unless SDL_VIDEODRIVER asks for it.
-bool desktop_session(std::string& why) {
+// The displays the environment names. SDL is held to their drivers: left to itself it
+// would fall back to drawing off screen, where nobody sees the window, whenever the named
+// display cannot be reached. SDL_VIDEODRIVER, set by the user, still chooses freely.
+struct NamedDisplays {
+    std::string x11, wayland;
+    bool any() const { return !x11.empty() || !wayland.empty(); }
+    std::string drivers() const {
+        if (!x11.empty() && !wayland.empty()) return "x11,wayland";
+        return x11.empty() ? "wayland" : "x11";
+    }
+};
+
+NamedDisplays named_displays() {
+    NamedDisplays named;
+    if (const char* x11 = std::getenv("DISPLAY")) named.x11 = x11;
+    if (const char* wayland = std::getenv("WAYLAND_DISPLAY")) named.wayland = wayland;
+    return named;
+}
+
+bool driver_chosen_by_user() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return true;
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
-    if ((x11 && *x11) || (wayland && *wayland)) return true;
-    why = "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
-    return false;
+    return driver && *driver;
 }
 
 bool off_screen_driver() {
-    const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && *driver) return false;
     const char* current = SDL_GetCurrentVideoDriver();
     return current && (std::strcmp(current, "offscreen") == 0 || std::strcmp(current, "dummy") == 0);
 }
 
+// "cannot connect to display :7: /tmp/.X11-unix/X7: No such file or directory": what the
+// system says of the display's socket, or SDL's own words where the socket answers.
+std::string unreachable(const NamedDisplays& named, const std::string& sdl_error) {
+    auto reason = [&](const std::string& name, const std::string& probe) {
+        return name + ": " + (probe.empty() ? (sdl_error.empty() ? "the connection was refused" : sdl_error) : probe);
+    };
+    std::string why = "cannot connect to display ";
+    if (!named.x11.empty()) why += reason(named.x11, x11_display_unreachable(named.x11));
+    if (!named.x11.empty() && !named.wayland.empty()) why += "; nor to ";
+    if (!named.wayland.empty()) why += reason(named.wayland, wayland_display_unreachable(named.wayland));
+    return why;
+}
+
 bool init_video(std::string& why) {
-    if (g_video == 0 && !desktop_session(g_video_error)) g_video = -1;
     if (g_video == 0) {
-        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the program's
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
-        SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-        sdl_renderer_hints();
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 && off_screen_driver()) {
-            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        const bool user_driver = driver_chosen_by_user();
+        const NamedDisplays named = named_displays();
+        if (!user_driver && !named.any()) {
             g_video = -1;
-            g_video_error = "no display to open a window on";
-        } else if (SDL_WasInit(SDL_INIT_VIDEO)) {
-            g_video = 1;
-            sys_add_exit_hook(quit_sdl);
+            g_video_error = "no display to open a window on (neither DISPLAY nor WAYLAND_DISPLAY is set)";
         } else {
-            g_video = -1;
-            g_video_error = SDL_GetError();
-            if (g_video_error.empty()) g_video_error = "no video device";
+            SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the program's
+            SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
+            SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+            if (!user_driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, named.drivers().c_str());
+            const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+            const std::string sdl_error = started ? "" : SDL_GetError();
+            if (started && (user_driver || !off_screen_driver())) {
+                g_video = 1;
+                sys_add_exit_hook(quit_sdl);
+            } else {
+                if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+                g_video = -1;
+                if (user_driver)
+                    g_video_error = sdl_error.empty() ? "no video device" : sdl_error;
+                else
+                    g_video_error = unreachable(named, sdl_error);
+            }
         }
     }
     if (g_video < 0) why = g_video_error;
@@ -87,7 +119,9 @@ bool display_available(std::string& why) { return init_video(why); }
 
 // The largest whole multiple of the mode that fits the desktop; a mode larger than the
 // desktop is shrunk to fit, keeping its shape.
-void window_size(int width, int height, int& out_w, int& out_h) {
+void window_size(int mode_width, int mode_height, int& out_w, int& out_h) {
+    int width = mode_width, height = mode_height;
+    screen_shown_size(mode_width, mode_height, width, height);
     SDL_Rect usable{0, 0, 1024, 768};
     if (SDL_GetDisplayUsableBounds(0, &usable) != 0) SDL_GetDisplayBounds(0, &usable);
     const int room_w = usable.w, room_h = usable.h - 48;  // leave room for a title bar
@@ -115,8 +149,15 @@ bool open_window(int width, int height, std::string& why) {
     close_window();
     int w, h;
     window_size(width, height, w, h);
+    QuietSoftwareOpenGl quiet;
+    // Made for OpenGL at once when that renderer is to be tried, so that trying it does
+    // not make the window anew under another id.
+    const Uint32 opengl = sdl_renderer_may_use_opengl() ? SDL_WINDOW_OPENGL : 0;
     g_window.window = SDL_CreateWindow("Kelmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
-                                       SDL_WINDOW_RESIZABLE);
+                                       SDL_WINDOW_RESIZABLE | opengl);
+    if (!g_window.window && opengl)
+        g_window.window = SDL_CreateWindow("Kelmora", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                           SDL_WINDOW_RESIZABLE);
     if (!g_window.window || !sdl_frame_open(g_window.window, width, height, why)) {
         if (why.empty()) why = SDL_GetError();
         if (why.empty()) why = "the window could not be created";
@@ -128,6 +169,10 @@ bool open_window(int width, int height, std::string& why) {
     SDL_ShowCursor(g_cursor_visible ? SDL_ENABLE : SDL_DISABLE);
     SDL_StartTextInput();
     SDL_RaiseWindow(g_window.window);
+    // Full screen from the start when asked, asked of the window manager once the window
+    // is shown (not all of them read a state set before), so the window keeps its own
+    // size for when Alt+Enter brings it back.
+    if (screen_placement().fullscreen) SDL_SetWindowFullscreen(g_window.window, SDL_WINDOW_FULLSCREEN_DESKTOP);
     return true;
 }
 
@@ -289,6 +334,9 @@ void handle(const SDL_Event& event) {
         case SDL_MOUSEBUTTONUP:
             pointer_at(event.button.x, event.button.y);
             mouse_driver_button(button_of(event.button.button), event.type == SDL_MOUSEBUTTONDOWN);
+            break;
+        case SDL_MOUSEWHEEL:
+            mouse_driver_wheel(event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y);
             break;
         default: break;
     }

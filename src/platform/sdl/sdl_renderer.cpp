@@ -39,16 +39,25 @@ void sdl_renderer_hints() {
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
 }
 
+bool sdl_renderer_may_use_opengl() {
+    const char* wanted = named_renderer();
+    return !wanted || SDL_strncasecmp(wanted, "opengl", 6) == 0;
+}
+
+QuietSoftwareOpenGl::QuietSoftwareOpenGl() {
+    if (named_renderer() || std::getenv("LP_NUM_THREADS")) return;
+    setenv("LP_NUM_THREADS", "0", 1);
+    set_ = true;
+}
+
+QuietSoftwareOpenGl::~QuietSoftwareOpenGl() {
+    if (set_) unsetenv("LP_NUM_THREADS");
+}
+
 SDL_Renderer* sdl_create_renderer(SDL_Window* window) {
     if (const char* wanted = named_renderer())
         return SDL_strcasecmp(wanted, "software") == 0 ? nullptr : SDL_CreateRenderer(window, -1, 0);
-    // While SDL's first choice is tried, llvmpipe (should that be what answers) draws on
-    // the calling thread instead of starting a thread per core that would then sit idle
-    // for the rest of the run; a setting of the user's own is left alone.
-    const bool set_threads = !std::getenv("LP_NUM_THREADS");
-    if (set_threads) setenv("LP_NUM_THREADS", "0", 1);
     SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
-    if (set_threads) unsetenv("LP_NUM_THREADS");
     if (renderer && drawn_by_processor(renderer)) {
         SDL_DestroyRenderer(renderer);
         renderer = nullptr;

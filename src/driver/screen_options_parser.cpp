@@ -1,0 +1,93 @@
+#include "driver/screen_options_parser.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "platform/process.h"
+#include "platform/screen_placement.h"
+
+namespace {
+
+// `NAME value` or `NAME=value`, with one dash or two.
+bool option_value(const char* name, int argc, char** argv, int& n, std::string& value) {
+    std::string arg = argv[n];
+    if (arg.rfind("--", 0) == 0) arg.erase(0, 1);
+    const std::string bare = name;
+    if (arg == bare) {
+        value = n + 1 < argc ? argv[++n] : "";
+        return true;
+    }
+    if (arg.rfind(bare + "=", 0) == 0) {
+        value = arg.substr(bare.size() + 1);
+        return true;
+    }
+    return false;
+}
+
+OptionResult set_host(HostWindow host, uint64_t id) {
+    ScreenPlacement placement = screen_placement();
+    if (placement.host != HostWindow::none && (placement.host != host || placement.window_id != id)) {
+        std::fprintf(stderr, "Give one window to draw in: --window-id or --root, once.\n");
+        return OptionResult::REFUSED;
+    }
+    placement.host = host;
+    placement.window_id = id;
+    screen_set_placement(placement);
+    return OptionResult::TAKEN;
+}
+
+}  // namespace
+
+OptionResult parse_screen_option(int argc, char** argv, int& n) {
+    const std::string arg = argv[n];
+    std::string value;
+    if (arg == "--fullscreen") {
+        ScreenPlacement placement = screen_placement();
+        placement.fullscreen = true;
+        screen_set_placement(placement);
+        return OptionResult::TAKEN;
+    }
+    if (arg == "--root" || arg == "-root") return set_host(HostWindow::root, 0);
+    if (option_value("-window-id", argc, argv, n, value)) {
+        uint64_t id = 0;
+        if (!parse_window_id(value, id)) {
+            std::fprintf(stderr, "--window-id needs an X window id, hexadecimal with 0x (0x1a00007) or decimal.\n");
+            return OptionResult::REFUSED;
+        }
+        return set_host(HostWindow::window_id, id);
+    }
+    return OptionResult::NOT_MINE;
+}
+
+void finish_screen_options() {
+    ScreenPlacement placement = screen_placement();
+    const char* handed_in = std::getenv("XSCREENSAVER_WINDOW");
+    if (placement.host == HostWindow::none && handed_in && *handed_in) {
+        uint64_t id = 0;
+        if (parse_window_id(handed_in, id)) {
+            placement.host = HostWindow::window_id;
+            placement.window_id = id;
+            screen_set_placement(placement);
+        } else {
+            std::string shown;
+            for (const char* p = handed_in; *p; ++p) {
+                const unsigned char c = static_cast<unsigned char>(*p);
+                char escaped[8];
+                std::snprintf(escaped, sizeof escaped, c < 0x20 || c == 0x7F ? "\\x%02X" : "%c", c);
+                shown += escaped;
+            }
+            std::fprintf(stderr, "kelmora: XSCREENSAVER_WINDOW=\"%s\" is not an X window id; it is ignored.\n",
+                         shown.c_str());
+        }
+    }
+    if (screen_in_host_window()) sys_exit_on_sigterm(0);
+}
+
+const char* screen_options_usage() {
+    return "  --fullscreen  open the graphics screen full screen (Alt+Enter switches back)\n"
+           "  --window-id ID\n"
+           "                draw in the X window ID (0x... or decimal) that a screen-saver\n"
+           "                host such as XScreenSaver hands in; also -window-id, and\n"
+           "                $XSCREENSAVER_WINDOW when neither this nor --root is given\n"
+           "  --root        draw on the root window (also -root)\n";
+}

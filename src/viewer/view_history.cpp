@@ -1,0 +1,113 @@
+#include "viewer/view_history.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+
+#include "engine/plane_mapping.h"
+#include "engine/view_geometry.h"
+#include "state/program_state.h"
+#include "viewer/viewer_loop.h"
+
+namespace {
+
+struct Navigation {
+    std::deque<ExplorerView> behind;
+    ViewChange asked = ViewChange::zoom_into_box;
+    int wheel_in = 0;  // steps in (negative: out)
+};
+Navigation g_nav;
+
+}  // namespace
+
+ExplorerView view_of_state() {
+    const ProgramState& s = state();
+    ExplorerView v;
+    v.xmin = s.fraxmin;
+    v.xmax = s.fraxmax;
+    v.ymin = s.fraymin;
+    v.ymax = s.fraymax;
+    v.magnification = s.magnification;
+    v.iterations = s.iterations;
+    v.box_width = s.box_width;
+    v.box_height = s.box_height;
+    v.box_of_screen_shape = s.box_of_screen_shape;
+    if (const DeepView* deep = current_deep_view()) v.deep = *deep;
+    return v;
+}
+
+void restore_view(const ExplorerView& v) {
+    ProgramState& s = state();
+    s.fraxmin = v.xmin;
+    s.fraxmax = v.xmax;
+    s.fraymin = v.ymin;
+    s.fraymax = v.ymax;
+    s.fraxdif = s.fraxmax - s.fraxmin;
+    s.fraydif = s.fraymax - s.fraymin;
+    s.magnification = v.magnification;
+    s.iterations = v.iterations;
+    s.box_width = v.box_width;
+    s.box_height = v.box_height;
+    s.box_of_screen_shape = v.box_of_screen_shape;
+    if (v.deep)
+        set_deep_view(*v.deep, true);
+    else
+        clear_deep_view();
+}
+
+void remember_view() {
+    g_nav.behind.push_back(view_of_state());
+    if (g_nav.behind.size() > WAY_BACK_VIEWS) g_nav.behind.pop_front();
+}
+
+size_t views_behind() { return g_nav.behind.size(); }
+
+bool go_back() {
+    if (g_nav.behind.empty()) return false;
+    restore_view(g_nav.behind.back());
+    g_nav.behind.pop_back();
+    return true;
+}
+
+void ask_view_change(ViewChange change, int wheel_steps_in) {
+    g_nav.asked = change;
+    g_nav.wheel_in = wheel_steps_in;
+}
+
+ViewChange asked_view_change() { return g_nav.asked; }
+
+void change_view() {
+    const ViewChange change = g_nav.asked;
+    const int steps = g_nav.wheel_in;
+    ask_view_change(ViewChange::zoom_into_box);
+    switch (change) {
+        case ViewChange::zoom_into_box:
+            remember_view();
+            zoom();
+            break;
+        case ViewChange::way_back: go_back(); break;
+        case ViewChange::wheel: {
+            const ProgramState& s = state();
+            for (int n = 0; n < std::abs(steps); ++n) {
+                remember_view();
+                zoom_about(s.mx, s.my, steps > 0 ? WHEEL_ZOOM : 1.0 / WHEEL_ZOOM);
+            }
+            break;
+        }
+        case ViewChange::limit: break;
+    }
+}
+
+int16_t box_height_for(int16_t width) {
+    if (!state().box_of_screen_shape) return width;
+    const PlaneMapping plane = screen_mapping(state());
+    const long height = std::lround(width * plane.height / plane.width);
+    return static_cast<int16_t>(std::clamp<long>(height, 1, LARGEST_BOX));
+}
+
+void forget_views() {
+    g_nav.behind.clear();
+    ask_view_change(ViewChange::zoom_into_box);
+}
+
+void view_history_reset() { g_nav = Navigation{}; }

@@ -1,0 +1,58 @@
+// The explorer's way back: the views it left (window, limit, box), as far back as
+// WAY_BACK_VIEWS, and how the view changes when the viewer loop ends to go on: a zoom
+// into the box (the click and the space bar), a step back, wheel steps about the
+// pointer, or a new limit. The render dispatcher carries the change out before the
+// next picture. Main thread only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "engine/deep_view.h"
+
+// One view of the explorer.
+struct ExplorerView {
+    double xmin = -2, xmax = 2, ymin = -2, ymax = 2;
+    float magnification = 100.0f;
+    int16_t iterations = 256;
+    int16_t box_width = 20, box_height = 20;
+    bool box_of_screen_shape = false;
+    std::optional<DeepView> deep;  // a deep view's window in high precision, when it is one
+};
+
+constexpr size_t WAY_BACK_VIEWS = 100;
+
+// The state's view, and the state set to a view.
+ExplorerView view_of_state();
+void restore_view(const ExplorerView& view);
+
+// Keeps the state's view before it changes; beyond WAY_BACK_VIEWS the oldest goes.
+void remember_view();
+size_t views_behind();
+// Back to the last view kept; false (nothing changed) when there is none.
+bool go_back();
+
+enum class ViewChange {
+    zoom_into_box,  // as the explorer always did: the box's window, limit 256
+    way_back,
+    wheel,          // wheel_steps() steps about the pointer, the limit kept
+    limit,          // the same window again, at the limit the key set
+};
+// The change that the loop now ending asks for (a zoom into the box unless a key or the
+// wheel asked for another); the next loop starts again from the zoom.
+void ask_view_change(ViewChange change, int wheel_steps_in = 0);
+ViewChange asked_view_change();
+// Carries out the change asked for, on the state: each change but a new limit keeps
+// the view it leaves for the way back.
+void change_view();
+
+// The box's height for `width`: the width itself, or in the screen's proportions when
+// the state's box_of_screen_shape says so (the "b" key).
+int16_t box_height_for(int16_t width);
+
+// No views kept and no change asked: a new explorer session.
+void forget_views();
+
+// No views kept and no change asked: as at program start (tests call it).
+void view_history_reset();
