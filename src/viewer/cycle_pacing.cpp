@@ -29,3 +29,8 @@ bool cycle_wait(int16_t speed) {
     g_waited = 0;
     return true;
 }
+
+void cycle_wait_leaving(int16_t speed) {
+    if (speed > 0) display_wait_frame();
+    g_waited = 0;
+}

@@ -13,3 +13,7 @@ void cycle_pacing_reset();
 // Waits what is left of `speed` frames. True when they have all passed (time for the
 // palette step; the next call starts afresh), false when input came first.
 bool cycle_wait(int16_t speed);
+
+// The waits of a pass that leaves the loop: one frame at most, so that leaving never
+// waits for a slow cycling while time still moves on as a pass of speed 1 moves it.
+void cycle_wait_leaving(int16_t speed);

@@ -102,7 +102,7 @@ void pan_with_mouse() {
 
 // The waits, then the step; false when input broke the waits off (they go on where
 // they were on the next pass, which then only serves the input). A pass that leaves
-// the loop takes its step without the waits.
+// the loop takes its step after a frame at most.
 bool cycle_palette() {
     ProgramState& s = state();
     if (s.cycle_speed < 0) {
@@ -112,7 +112,7 @@ bool cycle_palette() {
         return true;
     }
     if (s.exit_loop != 0)
-        cycle_pacing_reset();
+        cycle_wait_leaving(s.cycle_speed);
     else if (!cycle_wait(s.cycle_speed))
         return false;
     if (s.palette_frozen == 1) return true;

@@ -141,12 +141,12 @@ void poll_mouse(bool wheel) {
 
 // The waits, then the step; input during the waits is served first, and the waits
 // go on where they were on the next pass. A pass that leaves the view takes its step
-// without the waits: the palette ends as it would have, and leaving takes no longer.
+// after a frame at most: the palette ends as it would have, and leaving takes no longer.
 void cycle_palette() {
     ProgramState& s = state();
     if (s.cycle_speed < 0) return;
     if (s.waiting == 0)
-        cycle_pacing_reset();
+        cycle_wait_leaving(s.cycle_speed);
     else if (!cycle_wait(s.cycle_speed))
         return;
     if (s.palette_frozen != 1) rotate_palette(1, s.last_color, s.direction);

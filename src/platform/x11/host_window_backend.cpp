@@ -245,10 +245,13 @@ double frame_ms() { return 1000.0 / 60.0; }
 // A hack is silent, and never shows a pointer of its own over the host's window.
 void no_tone(unsigned) {}
 void no_cursor(bool) {}
+// The host ends the hack itself (SIGTERM); until then input may always come.
+bool until_the_host_ends_it() { return true; }
 
 const GraphicsBackend HOST_WINDOW_BACKEND = {
     "host window", display_available, open_host, close_screen, present,
     poll_events,   wait_event,        frame_ms,  no_tone,      no_cursor, false,
+    until_the_host_ends_it,
 };
 
 }  // namespace
