@@ -5,9 +5,10 @@
 # 10 seconds, as a share of one core, with its thread count.
 #   1. 1280 x 1024 (VESA mode 0x107), target at most 20 %
 #   2. 640 x 480 (VESA mode 0x101), target at most 8 %
-# Each in a window of its own and, with --window-id, in a window of the display's size
-# made by the test helper kelmora_host_window when it is built; for each SDL renderer
-# (SDL_RENDER_DRIVER software, opengl — llvmpipe on Xvfb — and SDL's own choice).
+# Each in a window of its own, for each SDL renderer (SDL_RENDER_DRIVER software, opengl,
+# which is llvmpipe on Xvfb, and Kelmora's own choice), and with --window-id in a window
+# of the display's size made by the test helper kelmora_host_window, as a screen-saver
+# host would hand it in.
 #
 #   usage: bench/saver_cpu.sh [KELMORA_BINARY [HOST_WINDOW_BINARY]]
 #          (defaults: build/kelmora, build/tests/kelmora_host_window)
@@ -81,7 +82,7 @@ EOF
         args=(--window-id "$(head -n1 "$dir/host.id")" saver.par)
     fi
     local env_renderer=()
-    [ "$renderer" != default ] && env_renderer=(SDL_RENDER_DRIVER="$renderer")
+    [ "$renderer" != default ] && [ "$renderer" != xlib ] && env_renderer=(SDL_RENDER_DRIVER="$renderer")
     (cd "$dir" && exec env "${env_renderer[@]}" "$kelmora" "${args[@]}" < /dev/null > kelmora.log 2>&1) &
     local pid=$!
     if ! wait_for_picture "$pid" "$dir"; then
@@ -109,9 +110,12 @@ echo "kelmora: $kelmora"
 echo "machine: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) CPUs listed"
 echo "display: Xvfb $desktop, $seconds s measured per run, cycle speed 1"
 printf '%-24s %-9s %-10s %8s %8s\n' "screen" "window" "renderer" "CPU" "threads"
-for where in own window-id; do
-    for renderer in software opengl default; do
-        measure "1280x1024 (VESA 0x107)" 1280 1024 "$renderer" "$where"
-        measure "640x480 (VESA 0x101)" 640 480 "$renderer" "$where"
-    done
+# In a window of its own: SDL_RENDER_DRIVER=software (the picture straight into the
+# window's image), opengl (SDL's OpenGL renderer, on Xvfb drawn by llvmpipe), and
+# Kelmora's own choice. In a host's window (--window-id) Xlib draws; no renderer.
+for renderer in software opengl default; do
+    measure "1280x1024 (VESA 0x107)" 1280 1024 "$renderer" own
+    measure "640x480 (VESA 0x101)" 640 480 "$renderer" own
 done
+measure "1280x1024 (VESA 0x107)" 1280 1024 xlib window-id
+measure "640x480 (VESA 0x101)" 640 480 xlib window-id

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "support/pcx_decode.h"
+#include "support/signalled_run.h"
 #include "support/test_support.h"
 
 namespace {
@@ -118,11 +119,10 @@ TEST(DiskFrameProgram, CtrlCClosesTheFrameWithItsPaletteAndSaysOuch) {
     // Inside the set at a high limit: seconds of work, so the break lands mid-frame.
     write_file(dir.file("big.par"), "mode: disk\nfile: big.pcx\nwidth: 2000\nheight: 2000\niterations: 30000\n"
                                     "x1: -0.3\nx2: -0.1\ny1: -0.1\ny2: 0.1\n");
-    std::string command = "cd " + dir.path() + " && (" KELMORA_BINARY " big.par < /dev/null > out.txt 2>&1 & "
-                          "pid=$!; sleep 1; kill -INT $pid; wait $pid; echo $? > rc.txt)";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(read_file(dir.file("rc.txt")), "130\n");
-    std::string out = read_file(dir.file("out.txt"));
+    const SignalledRun run = signal_mid_frame({"big.par"}, dir.path(), "", SIGINT);
+    ASSERT_TRUE(run.frame_under_way) << run.output;
+    EXPECT_EQ(run.exit_code, 130);
+    const std::string& out = run.output;
     EXPECT_NE(out.find("Total computational time for current frame: "), std::string::npos) << out;
     EXPECT_NE(out.find(std::string(61, '-') + "\nOuch.\n"), std::string::npos) << out;
     PcxImage image = read_pcx(dir.file("big.pcx"));

@@ -1,6 +1,7 @@
 // Output files are whole or untouched: a full disk, a kill or a failed write leaves the
 // old file as it was and no half-written picture under the real name.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -13,6 +14,7 @@
 #include <string>
 
 #include "support/pcx_decode.h"
+#include "support/signalled_run.h"
 #include "support/test_support.h"
 
 namespace {
@@ -309,10 +311,11 @@ TEST(OutputSafety, SigtermDuringAFrameLeavesTheOldFile) {
     TempDir dir;
     write_file(dir.file("g.par"), SLOW_FRAME);
     write_file(dir.file("g.pcx"), "old picture");
-    std::string rc = shell(dir.path(), "printf ' ' | " KELMORA_BINARY " g.par & pid=$!; sleep 1; kill -TERM $pid; wait $pid");
-    EXPECT_EQ(rc, "143\n");
+    const SignalledRun run = signal_mid_frame({"g.par"}, dir.path(), " ", SIGTERM);
+    ASSERT_TRUE(run.frame_under_way) << run.output;
+    EXPECT_EQ(run.exit_code, 143) << run.output;
     EXPECT_EQ(read_file(dir.file("g.pcx")), "old picture");
-    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"g.par", "g.pcx", "rc.txt", "run.txt"}));
+    EXPECT_EQ(folder_entries(dir.path()), (std::vector<std::string>{"g.par", "g.pcx"}));
 }
 
 TEST(OutputSafety, AFinishedFrameReplacesTheOldFileWithItsPermissions) {

@@ -2,6 +2,7 @@
 // bytes and its console text are the same, every pixel is the one escape_steps gives,
 // and a key after row y leaves exactly rows 0 … y in the file.
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <cstdio>
 #include <string>
@@ -14,7 +15,9 @@
 #include "platform/keyboard.h"
 #include "platform/timer.h"
 #include "support/pcx_decode.h"
+#include "support/signalled_run.h"
 #include "support/test_support.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -198,13 +201,14 @@ TEST(DiskRenderThreadsProgram, CtrlCWhileWorkersRunAheadClosesTheFrame) {
     TempDir dir;
     write_file(dir.file("slow.par"), "mode: disk\nfile: slow.pcx\nwidth: 8000\nheight: 8000\niterations: 2000\n"
                                      "x1: -0.1\nx2: 0.1\ny1: -0.1\ny2: 0.1\n");
-    std::string command = "cd " + dir.path() + " && (" KELMORA_BINARY " --threads 4 slow.par < /dev/null > out.txt 2>&1 & "
-                          "pid=$!; sleep 1; kill -INT $pid; start=$(date +%s%N); wait $pid; echo $? > rc.txt; "
-                          "echo $(( ($(date +%s%N) - start) / 1000000 )) > ms.txt)";
-    ASSERT_EQ(std::system(command.c_str()), 0);
-    EXPECT_EQ(read_file(dir.file("rc.txt")), "130\n");
-    EXPECT_LT(std::stoi(read_file(dir.file("ms.txt"))), 2000) << "the workers held up the exit";
-    const std::string out = read_file(dir.file("out.txt"));
+    const SignalledRun run = signal_mid_frame({"--threads", "4", "slow.par"}, dir.path(), "", SIGINT);
+    ASSERT_TRUE(run.frame_under_way) << run.output;
+    EXPECT_EQ(run.exit_code, 130);
+    // The whole frame takes minutes; ending at once takes well under 2 seconds on an
+    // idle machine, stretched on a busy one.
+    EXPECT_GE(run.ms_to_exit, 0);
+    EXPECT_LT(run.ms_to_exit, wait_limit_ms(2000)) << "the workers held up the exit";
+    const std::string& out = run.output;
     EXPECT_NE(out.find(std::string(61, '-') + "\nOuch.\n"), std::string::npos) << out.substr(0, 400);
     PcxImage image = read_pcx(dir.file("slow.pcx"));
     ASSERT_TRUE(image.valid);

@@ -265,6 +265,11 @@ TEST_F(Terminal, RenderOpensTheWindowAndEscapeComesBack) {
     // pointer to a corner of the window; then it leaves.
     ASSERT_TRUE(eventually([&] { return render_log_finished(dir.file("render.log")); }))
         << read_file(dir.file("render.log"));
+    // Looked up again now that the program has drawn: a window found as it opened may
+    // have been replaced while the renderer was set up (as SDL does for OpenGL).
+    window = command_output(on_display + "xdotool search --onlyvisible --class '^kelmora$' 2>/dev/null");
+    window = window.substr(0, window.find('\n'));
+    ASSERT_FALSE(window.empty());
     WindowGeometry place;
     ASSERT_TRUE(eventually([&] { return window_geometry(window, place); }));
     const std::vector<uint32_t> before = desktop_screenshot(x.name(), dir.file("before.rgb"));

@@ -272,6 +272,21 @@ TEST_F(SaverPanning, TheLeftButtonDrawsThePictureAgain) {
     EXPECT_EQ(passes_.size(), 4u);  // the pass after the press
 }
 
+TEST_F(SaverLoop, ASaverThatDoesNotCycleWaitsAFramePerPass) {
+    ask_for(320, 200);  // Mode X: a retrace is 1/70 s
+    ProgramState& s = state();
+    s.cycle_speed = -1;
+    s.palette_ttl = 30000;
+    start();
+    const DacColour before = dac_register(5);
+    run([](int number, const SaverPass&) { return number < 140; });
+    ASSERT_EQ(passes_.size(), 141u);
+    // 140 passes, 140 retraces: two seconds, 36 ticks of 18.2 a second.
+    EXPECT_GE(passes_.back().ticks - passes_[1].ticks, 35);
+    EXPECT_LE(passes_.back().ticks - passes_[1].ticks, 37);
+    EXPECT_TRUE(same_colour(dac_register(5), before)) << "nothing cycles";
+}
+
 class SaverRender : public SaverScreen {};
 
 TEST_F(SaverRender, APictureSaverCyclesShowsTheNextPictureOnAClickAndEndsOnEscape) {

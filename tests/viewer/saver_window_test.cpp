@@ -83,10 +83,12 @@ protected:
     std::string xdotool(const std::string& arguments) {
         return output_of("DISPLAY=" + display_.name() + " xdotool " + arguments + " 2>/dev/null");
     }
-    // The program's window, once it is there (empty if it never came).
+    // The program's window (empty if there is none). Asked for once the program has
+    // drawn, so that it is the window that stays: a graphics library may replace a
+    // window while it sets up its renderer, as SDL does for OpenGL.
     std::string window() {
         std::string id;
-        if (!wait_until([&] { return !(id = xdotool("search --name '^Kelmora$'")).empty(); })) return "";
+        if (!wait_until([&] { return !(id = xdotool("search --onlyvisible --name '^Kelmora$'")).empty(); })) return "";
         id = id.substr(0, id.find('\n'));
         xdotool("windowfocus --sync " + id);
         return id;
@@ -136,9 +138,9 @@ TEST_F(SaverWindow, TheComputedSaverCyclesItsColoursOnly) {
     write_file(dir_.file("saver.par"), "mode: saver\nwidth: 320\nheight: 200\niterations: 64\nspeed: 1\n"
                                        "palette: warm.map\n");
     Program kelmora(dir_.path(), display_.name(), "saver.par");
-    ASSERT_FALSE(window().empty()) << read_file(dir_.file("run.log"));
     ASSERT_TRUE(wait_until([&] { return render_log_finished(dir_.file("render.log")); }))
-        << read_file(dir_.file("render.log"));
+        << read_file(dir_.file("run.log")) << read_file(dir_.file("render.log"));
+    ASSERT_FALSE(window().empty());
     // The render is over; once the colours move (far more pixels than the last pass
     // drew), its picture is on the screen and the saver cycles. From then on only the
     // colours may change, never which pixels are black.
@@ -175,8 +177,6 @@ TEST_F(SaverWindow, ALockedSaverIgnoresEscapeUnlocksOnItsPasswordAndAClickLeaves
     write_file(dir_.file("locked.par"), "mode: saver\nwidth: 320\nheight: 200\nloadpic: *.pcx\n"
                                         "iterations: 256\nspeed: 1\npassword: Zq7x\n");
     Program kelmora(dir_.path(), display_.name(), "locked.par");
-    const std::string id = window();
-    ASSERT_FALSE(id.empty()) << read_file(dir_.file("run.log"));
     // 200 in a file is 50 in the DAC, shown as dac_expand(50). The blue of the picture on
     // the screen, or −1 while the screen does not show it.
     const uint32_t red = uint32_t{dac_expand(50)} << 16, green = uint32_t{dac_expand(50)} << 8;
@@ -201,7 +201,10 @@ TEST_F(SaverWindow, ALockedSaverIgnoresEscapeUnlocksOnItsPasswordAndAClickLeaves
             return first >= 0 && now >= 0 && now != first;
         });
     };
-    ASSERT_TRUE(cycling(red)) << "a.pcx is not on the screen, or its colours stand still";
+    ASSERT_TRUE(cycling(red)) << "a.pcx is not on the screen, or its colours stand still\n"
+                              << read_file(dir_.file("run.log"));
+    const std::string id = window();
+    ASSERT_FALSE(id.empty());
 
     // Keys are taken in the order they come. While the saver is locked they all go to
     // the lock; once the password is complete they are commands again, and "s" writes

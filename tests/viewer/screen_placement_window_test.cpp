@@ -330,7 +330,10 @@ TEST_F(ScreenPlacementWindow, XScreenSaversSpellingsDrawOnTheRootWindowAndInADec
                            {"XSCREENSAVER_WINDOW=0x1"});  // the command line wins
     int wrong = 0;
     EXPECT_TRUE(shows([&] { return shot_of(id); }, scaled(picture, 320, 200, 400, 250), wrong)) << wrong << "\n" << log();
-    end_as_the_host_does(*program);
+    // The host goes, and its window with it: nothing is left to draw in.
+    host_.reset();
+    EXPECT_EQ(program->exit_within(5000), 0) << log();
+    EXPECT_EQ(entries_in(dir_.file("tmp")), 0u);
 }
 
 // One plane of 8 bits, every pixel colour 20, which the palette makes green (and every
