@@ -265,8 +265,8 @@ TEST_F(Terminal, RenderOpensTheWindowAndEscapeComesBack) {
     // pointer to a corner of the window; then it leaves.
     ASSERT_TRUE(eventually([&] { return render_log_finished(dir.file("render.log")); }))
         << read_file(dir.file("render.log"));
-    // The window found first may have been SDL's first, replaced while it chose its
-    // renderer; the one there now is the program's for good.
+    // Looked up again now that the program has drawn: a window found as it opened may
+    // have been replaced while the renderer was set up (as SDL does for OpenGL).
     window = command_output(on_display + "xdotool search --onlyvisible --class '^kelmora$' 2>/dev/null");
     window = window.substr(0, window.find('\n'));
     ASSERT_FALSE(window.empty());

@@ -61,8 +61,9 @@ struct Window {
 };
 
 // The program's window, mapped at least at the size of the smallest mode. Asked for once
-// the program has drawn: while SDL chooses its renderer it replaces its first window by
-// another, and under load a window can be found by name before it has its size.
+// the program has drawn, so that it is the window that stays (a graphics library may
+// replace a window while it sets up its renderer, as SDL does for OpenGL); under load a
+// window can be found by name before it has its size.
 bool find_window(Window& window) {
     return wait_until([&] {
         std::string id = output_of("xdotool search --onlyvisible --name '^Kelmora$' 2>/dev/null | head -1");
@@ -210,9 +211,17 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
 #endif
 }
 
+// Once a render is over: waits until the explorer takes keys (see status_lines_lit).
+bool taking_keys(const VirtualDisplay& display, const std::string& dir, const Window& window) {
+    return wait_until([&] {
+        return status_lines_lit(desktop_screenshot(display.name(), dir + "/keys.rgb"), display.width(), window);
+    });
+}
+
 // The window "s" writes after its last picture: snapshot.txt taken away first, so that
 // the one waited for is the new one.
-std::string snapshot_after_s(const std::string& dir, const Window& window) {
+std::string snapshot_after_s(const VirtualDisplay& display, const std::string& dir, const Window& window) {
+    if (!taking_keys(display, dir, window)) return "";
     std::remove((dir + "/snapshot.txt").c_str());
     std::system(("xdotool windowfocus --sync " + window.id + " key s 2>/dev/null").c_str());
     if (!wait_for(dir + "/snapshot.txt", "direction: ")) return "";
@@ -244,16 +253,17 @@ TEST(ExplorerWindow, TwoWheelStepsAndOneBackspace) {
         execl(KELMORA_BINARY, KELMORA_BINARY, "a.par", static_cast<char*>(nullptr));
         _exit(127);
     }
+    ASSERT_TRUE(renders_done(dir.file("render.log"), 1))
+        << read_file(dir.file("out.txt")) << read_file(dir.file("render.log"));
     Window window;
-    ASSERT_TRUE(find_window(window)) << read_file(dir.file("out.txt"));
-    ASSERT_TRUE(renders_done(dir.file("render.log"), 1)) << read_file(dir.file("render.log"));
-    const std::string start = snapshot_after_s(dir.path(), window);
+    ASSERT_TRUE(find_window(window));
+    const std::string start = snapshot_after_s(display, dir.path(), window);
     ASSERT_NE(start, "");
 
     const std::string pointer = std::to_string(window.w / 3) + " " + std::to_string(window.h / 2);
     std::system(("xdotool mousemove --window " + window.id + " " + pointer + " click 4 2>/dev/null").c_str());
     ASSERT_TRUE(renders_done(dir.file("render.log"), 2)) << read_file(dir.file("render.log"));
-    const std::string first = snapshot_after_s(dir.path(), window);
+    const std::string first = snapshot_after_s(display, dir.path(), window);
     ASSERT_NE(first, "");
     EXPECT_NE(first, start);
     double x1 = 0, x2 = 0;
@@ -263,9 +273,10 @@ TEST(ExplorerWindow, TwoWheelStepsAndOneBackspace) {
 
     std::system(("xdotool mousemove --window " + window.id + " " + pointer + " click 4 2>/dev/null").c_str());
     ASSERT_TRUE(renders_done(dir.file("render.log"), 3)) << read_file(dir.file("render.log"));
+    ASSERT_TRUE(taking_keys(display, dir.path(), window));
     std::system(("xdotool windowfocus --sync " + window.id + " key BackSpace 2>/dev/null").c_str());
     ASSERT_TRUE(renders_done(dir.file("render.log"), 4)) << read_file(dir.file("render.log"));
-    EXPECT_EQ(snapshot_after_s(dir.path(), window), first);
+    EXPECT_EQ(snapshot_after_s(display, dir.path(), window), first);
 
     std::system(("xdotool key --window " + window.id + " Escape 2>/dev/null").c_str());
     int status = -1;

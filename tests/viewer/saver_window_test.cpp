@@ -84,7 +84,8 @@ protected:
         return output_of("DISPLAY=" + display_.name() + " xdotool " + arguments + " 2>/dev/null");
     }
     // The program's window (empty if there is none). Asked for once the program has
-    // drawn: while SDL chooses its renderer it replaces its first window by another.
+    // drawn, so that it is the window that stays: a graphics library may replace a
+    // window while it sets up its renderer, as SDL does for OpenGL.
     std::string window() {
         std::string id;
         if (!wait_until([&] { return !(id = xdotool("search --onlyvisible --name '^Kelmora$'")).empty(); })) return "";
