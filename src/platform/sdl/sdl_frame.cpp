@@ -94,7 +94,9 @@ void sdl_frame_present() {
 
 const char* sdl_frame_drawer() {
     if (!g_frame.window) return "";
-    if (!g_frame.renderer) return "window surface";
+    // SDL keeps the texture behind a window surface it draws with OpenGL under this name.
+    if (!g_frame.renderer)
+        return SDL_GetWindowData(g_frame.window, "_SDL_WindowTextureData") ? "window surface on OpenGL" : "window surface";
     SDL_RendererInfo info;
     return SDL_GetRendererInfo(g_frame.renderer, &info) == 0 ? info.name : "renderer";
 }
