@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/display_probe.h"
 #include "platform/graphics_backend.h"
 #include "platform/graphics_screen.h"
 #include "platform/process.h"
@@ -125,7 +126,13 @@ bool connect(std::string& why) {
     g_host.display = XOpenDisplay(nullptr);
     if (!g_host.display) {
         const char* name = std::getenv("DISPLAY");
-        why = std::string("cannot connect to the X display ") + (name && *name ? name : "(DISPLAY is not set)");
+        if (!name || !*name) {
+            why = "no display to draw in the host's window on (DISPLAY is not set)";
+            return false;
+        }
+        const std::string probe = x11_display_unreachable(name);
+        why = std::string("cannot connect to display ") + name + ": " +
+              (probe.empty() ? "the connection was refused" : probe);
         return false;
     }
     XSetErrorHandler(note_x_error);
