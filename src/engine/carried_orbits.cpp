@@ -73,7 +73,49 @@ void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
     ahead_ = std::max(ahead, limit);
 }
 
+void CarriedOrbits::sort_rows(int first, int end) {
+    const size_t width = re_.size();
+    std::vector<uint16_t> coloured_x(width);
+    std::vector<int32_t> coloured_colour(width);
+    const ColourCycle colour_of(limit_, last_color_);
+    for (int r = first; r < end; ++r) {
+        const size_t b = base(r);
+        const int visited = pending_[static_cast<size_t>(r)];
+        PassRow& result = results_[static_cast<size_t>(r)];
+        result.tried = visited + first_step_[static_cast<size_t>(r)];
+        result.last_x = std::max(visited > 0 ? x_[b + static_cast<size_t>(visited) - 1] : -1,
+                                 first_step_last_x_[static_cast<size_t>(r)]);
+        int kept = 0, coloured = 0;
+        for (int j = 0; j < visited; ++j) {
+            const size_t at = b + static_cast<size_t>(j);
+            const int32_t held = steps_[at];
+            if (held < 0 && -1 - held < limit_) {
+                coloured_x[static_cast<size_t>(coloured)] = x_[at];
+                coloured_colour[static_cast<size_t>(coloured++)] = colour_of.of(-1 - held);
+                continue;
+            }
+            // Moved down the row's stretch, z with it while it is an orbit.
+            const size_t to = b + static_cast<size_t>(kept++);
+            if (to == at) continue;
+            x_[to] = x_[at];
+            steps_[to] = held;
+            if (held >= 0) {
+                zr_[to] = zr_[at];
+                zi_[to] = zi_[at];
+            }
+        }
+        for (int k = 0; k < coloured; ++k) {
+            x_[b + static_cast<size_t>(kept + k)] = coloured_x[static_cast<size_t>(k)];
+            steps_[b + static_cast<size_t>(kept + k)] = coloured_colour[static_cast<size_t>(k)];
+        }
+        pending_[static_cast<size_t>(r)] = kept;
+        result.successes = coloured;
+    }
+}
+
 void CarriedOrbits::run_rows(int first, int end) {
+    // A pass within the steps run ahead: every count it needs is known.
+    if (!computing_) return sort_rows(first, end);
     const size_t width = re_.size();
     const size_t capacity = std::max(CALL_PIXELS, width);
     // The working copies of one call, pixel by pixel: the column and what the store
@@ -109,12 +151,9 @@ void CarriedOrbits::run_rows(int first, int end) {
             const double im = im_[static_cast<size_t>(rows_end)];
             const int count = pending[rows_end];
             if (fresh) {
-                for (int k = 0; k < count; ++k, ++n, ++computed) {
-                    column[n] = static_cast<uint16_t>(k);
-                    held[n] = 0;
-                    cr[computed] = zr[computed] = re[k];
-                    ci[computed] = zi[computed] = im;
-                }
+                // Whole rows from z = c: the kernel takes them as a grid.
+                n += static_cast<size_t>(count);
+                computed += static_cast<size_t>(count);
                 continue;
             }
             for (int k = 0; k < count; ++k, ++n) {
@@ -132,10 +171,18 @@ void CarriedOrbits::run_rows(int first, int end) {
         }
         if (computed > 0) {
             EscapePoints points;
-            points.re = cr;
-            points.im = ci;
+            EscapeOrbits orbits{zr, zi};
+            if (fresh) {
+                points.re = re;
+                points.im = im_.data() + r;
+                points.columns = static_cast<int32_t>(width);
+                orbits.from_points = true;
+            } else {
+                points.re = cr;
+                points.im = ci;
+            }
             points.count = computed;
-            escape_steps_orbits(points, EscapeOrbits{zr, zi}, params, steps);
+            escape_steps_orbits(points, orbits, params, steps);
         }
         // Back into each row's stretch: the pixels still to do first, in column order,
         // then the ones that received a colour.
@@ -147,7 +194,9 @@ void CarriedOrbits::run_rows(int first, int end) {
             int32_t& first_steps_last_x = first_step_last_x_[static_cast<size_t>(r)];
             PassRow& result = results_[static_cast<size_t>(r)];
             result.tried = visited + first_steps;
-            result.last_x = std::max(visited > 0 ? column[k + static_cast<size_t>(visited) - 1] : -1,
+            // A fresh row's pixels are its columns, each with no steps taken.
+            auto column_of = [&](size_t p, int j) { return fresh ? static_cast<uint16_t>(j) : column[p]; };
+            result.last_x = std::max(visited > 0 ? column_of(k + static_cast<size_t>(visited) - 1, visited - 1) : -1,
                                      first_steps_last_x);
             int kept = 0, left_at_once = 0;
             for (int j = 0; j < visited; ++j) {
@@ -157,27 +206,28 @@ void CarriedOrbits::run_rows(int first, int end) {
                 int32_t total;
                 bool carried = false;
                 size_t orbit = SIZE_MAX;
-                if (held[p] < 0) {
-                    total = -1 - held[p];
+                const int32_t was = fresh ? 0 : held[p];
+                if (was < 0) {
+                    total = -1 - was;
                 } else if (computing) {
                     orbit = c++;
                     carried = steps[orbit] >= more;
-                    total = held[p] + steps[orbit];
+                    total = was + steps[orbit];
                 } else {
                     carried = true;  // its orbit has gone past this pass's limit
-                    total = held[p];
+                    total = was;
                 }
                 if (!carried && total == 0) {
                     // Left at the first step (an orbit carried on has taken steps already).
                     ++left_at_once;
-                    first_steps_last_x = std::max<int32_t>(first_steps_last_x, column[p]);
+                    first_steps_last_x = std::max<int32_t>(first_steps_last_x, column_of(p, j));
                     colours[j] = -1;
                     continue;
                 }
                 colours[j] = !carried && total < limit ? colour_of.of(total) : 0;
                 if (colours[j] != 0) continue;
                 const size_t at = b + static_cast<size_t>(kept++);
-                store_x[at] = column[p];
+                store_x[at] = column_of(p, j);
                 if (!carried) {
                     store_steps[at] = -1 - total;  // leaves beyond this pass's limit
                     continue;
@@ -193,7 +243,7 @@ void CarriedOrbits::run_rows(int first, int end) {
                 size_t at = b + static_cast<size_t>(kept);
                 for (int j = 0; j < visited; ++j) {
                     if (colours[j] <= 0) continue;
-                    store_x[at] = column[k + static_cast<size_t>(j)];
+                    store_x[at] = column_of(k + static_cast<size_t>(j), j);
                     store_steps[at++] = colours[j];
                 }
             }

@@ -69,6 +69,8 @@ public:
 
 private:
     size_t base(int r) const { return static_cast<size_t>(r) * re_.size(); }
+    // run_rows for a pass that only sorts the counts known.
+    void sort_rows(int first, int end);
 
     std::vector<double> re_, im_;
     double event_horizon_;

@@ -21,7 +21,8 @@ void escape_points_scalar(const EscapePoints& points, const EscapeParams& p, int
     for (size_t k = 0; k < points.count; ++k) {
         double re, im;
         points.at(k, re, im);
-        double zr = orbits ? orbits->re[k] : re, zi = orbits ? orbits->im[k] : im;
+        const bool carried = orbits && !orbits->from_points;
+        double zr = carried ? orbits->re[k] : re, zi = carried ? orbits->im[k] : im;
         const double ar = p.julia ? p.julia_re : re, ai = p.julia ? p.julia_im : im;
         int32_t n = escape_orbit(zr, zi, ar, ai, p.limit, p.event_horizon);
         if (orbits) {

@@ -63,6 +63,9 @@ void escape_steps_points(const EscapePoints& points, const EscapeParams& params,
 struct EscapeOrbits {
     double* re = nullptr;
     double* im = nullptr;
+    // The first call of an orbit: it starts from the point itself, as escape_steps does;
+    // only the z at the limit is written.
+    bool from_points = false;
 };
 
 // escape_steps_points going on from carried orbits: steps counts the steps of this

@@ -28,9 +28,11 @@ struct Pending {
 };
 Pending g_pending[SLOTS] = {};
 
+// By the name alone: the temporary file exists from the moment mkostemp made it, before
+// its slot has its FILE, and a signal in between must not leave it behind.
 void remove_all_pending() {
     for (Pending& p : g_pending)
-        if (p.file && p.temp[0]) unlink(p.temp);
+        if (p.temp[0]) unlink(p.temp);
 }
 
 Pending* slot_of(FILE* file) {

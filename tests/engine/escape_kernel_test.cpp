@@ -152,15 +152,22 @@ TEST(EscapeKernel, CarriedOrbitsGoOnExactlyAsAFreshStart) {
                 if (!kernel_path_available(path)) continue;
                 const std::string where = std::string(w.name) + ", " + std::to_string(first) + " then " +
                                           std::to_string(second) + ", " + kernel_path_name(path);
-                // The first pass, from z at each point.
+                // The first pass, from z at each point: given as the points' own z, or
+                // as the grid of points itself (then the orbits are only written).
+                const bool as_grid = first % 2 == 0;
                 std::vector<double> zr = re, zi = im;
+                if (as_grid) zr.assign(re.size(), std::nan("")), zi.assign(re.size(), std::nan(""));
                 std::vector<int32_t> steps(re.size(), -7);
-                EscapePoints all;
-                all.re = re.data();
-                all.im = im.data();
-                all.count = re.size();
+                EscapePoints all = as_grid ? g.points() : EscapePoints{};
+                if (!as_grid) {
+                    all.re = re.data();
+                    all.im = im.data();
+                    all.count = re.size();
+                }
                 p.limit = first;
-                escape_steps_orbits(all, EscapeOrbits{zr.data(), zi.data()}, p, steps.data(), path);
+                EscapeOrbits start{zr.data(), zi.data()};
+                start.from_points = as_grid;
+                escape_steps_orbits(all, start, p, steps.data(), path);
                 // The second, over the points that reached the first limit.
                 std::vector<size_t> on;
                 std::vector<double> cr, ci, kr, ki;

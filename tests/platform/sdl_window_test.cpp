@@ -95,6 +95,11 @@ TEST(SdlWindow, OpensShowsTakesInputAndCloses) {
         dac_set_register(n, {static_cast<uint8_t>(n % 64), static_cast<uint8_t>((n * 7) % 64),
                              static_cast<uint8_t>(63 - n % 64)});
 
+    // Xvfb's OpenGL is llvmpipe, the processor: the picture goes straight into the
+    // window's image instead, and that image is the X server's, not an OpenGL texture.
+    if (!std::getenv("SDL_RENDER_DRIVER") && !std::getenv("SDL_FRAMEBUFFER_ACCELERATION")) {
+        EXPECT_STREQ(sdl_window_drawer(), "window surface");
+    }
     int wx, wy, ww, wh;
     ASSERT_TRUE(sdl_window_geometry(wx, wy, ww, wh));
     EXPECT_EQ(ww, 960);  // the largest whole scale that fits 1024 × 768

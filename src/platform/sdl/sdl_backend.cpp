@@ -95,6 +95,7 @@ bool init_video(std::string& why) {
             SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // Ctrl-C stays the program's
             SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "0");
             SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+            sdl_renderer_hints();
             if (!user_driver) SDL_SetHint(SDL_HINT_VIDEODRIVER, named.drivers().c_str());
             const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
             const std::string sdl_error = started ? "" : SDL_GetError();
@@ -428,6 +429,8 @@ void sdl_shutdown() {
     SDL_Quit();
     g_video = 0;
 }
+
+const char* sdl_window_drawer() { return sdl_frame_drawer(); }
 
 bool sdl_window_geometry(int& x, int& y, int& width, int& height) {
     if (!g_window.window) return false;

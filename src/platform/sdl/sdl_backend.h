@@ -11,5 +11,11 @@ const GraphicsBackend& sdl_backend();
 // Closes SDL down (at the end of the program; tests before their display goes).
 void sdl_shutdown();
 
+// What draws the open window: "window surface" (the picture straight into the window's
+// image, which the X server takes from shared memory), "window surface on OpenGL" (that
+// image an OpenGL texture, as SDL makes it unless told not to), or an SDL renderer's
+// name; empty while closed.
+const char* sdl_window_drawer();
+
 // Where the window is on the desktop and how large its inside is; false when closed.
 bool sdl_window_geometry(int& x, int& y, int& width, int& height);

@@ -13,5 +13,6 @@ bool sdl_frame_open(SDL_Window* window, int width, int height, std::string& why)
 void sdl_frame_close();
 // Shows the visible picture now, scaled to the window's size with the mode's shape.
 void sdl_frame_present();
-// What draws: "window surface" or the SDL renderer's name; empty while closed.
+// What draws: "window surface", "window surface on OpenGL" or the SDL renderer's name;
+// empty while closed.
 const char* sdl_frame_drawer();
