@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "platform/shown_text.h"
 #include "state/batch_options.h"
 
 namespace {
@@ -92,4 +93,4 @@ const char* batch_options_usage() {
            "  --frames A-B  render only frames A to B of a zoom or animate run\n";
 }
 
-void report_unknown_option(const std::string& arg) { std::fprintf(stderr, "Unknown option %s (try --help)\n", arg.c_str()); }
+void report_unknown_option(const std::string& arg) { std::fprintf(stderr, "Unknown option %s (try --help)\n", shown_text(arg).c_str()); }

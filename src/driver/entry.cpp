@@ -85,7 +85,7 @@ int16_t parms_used() {
     s.parm_file_used = 1;
     s.cfg_stop = static_cast<int16_t>(find_first(s.cfg_wildcard, s.cfg_blk));
     if (s.cfg_stop != 0) {
-        con_printf("No parameter files matching %s were found.\n", s.cfg_wildcard);
+        con_printf("No parameter files matching %s were found.\n", con_name(s.cfg_wildcard).c_str());
         return 0;
     }
     copy_found_name();
@@ -105,9 +105,11 @@ bool run_batch() {
         // Opened by the path found, so a pattern's directory is honoured.
         s.pfp = text_open(s.cfg_blk.path);
         if (!s.pfp) {
-            con_printf("Unable to open parameter file %s!\n", s.parm_filename);
+            con_printf("Unable to open parameter file %s!\n", con_name(s.parm_filename).c_str());
             con_printf("Press a key to continue...");
-            kb_getch();
+            // No key can come: the prompt is over at once, and the next message starts
+            // on a line of its own.
+            if (kb_getch() == KB_NO_KEY) con_printf("\n");
             advance_search();
             continue;
         }
@@ -194,7 +196,7 @@ int kelmora_main(int argc, char** argv) {
     kb_console_begin();
     for (const std::string& pattern : patterns) {
         if (pattern.size() > CFG_WILDCARD_MAX) {
-            con_printf("Parameter file pattern too long: %s\n", pattern.c_str());
+            con_printf("Parameter file pattern too long: %s\n", con_name(pattern).c_str());
             return 1;
         }
         set_text(s.cfg_wildcard, pattern.c_str());

@@ -5,6 +5,7 @@
 
 #include "platform/process.h"
 #include "platform/screen_placement.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -69,15 +70,8 @@ void finish_screen_options() {
             placement.window_id = id;
             screen_set_placement(placement);
         } else {
-            std::string shown;
-            for (const char* p = handed_in; *p; ++p) {
-                const unsigned char c = static_cast<unsigned char>(*p);
-                char escaped[8];
-                std::snprintf(escaped, sizeof escaped, c < 0x20 || c == 0x7F ? "\\x%02X" : "%c", c);
-                shown += escaped;
-            }
             std::fprintf(stderr, "kelmora: XSCREENSAVER_WINDOW=\"%s\" is not an X window id; it is ignored.\n",
-                         shown.c_str());
+                         shown_text(handed_in).c_str());
         }
     }
     if (screen_in_host_window()) sys_exit_on_sigterm(0);

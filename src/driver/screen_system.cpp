@@ -34,7 +34,7 @@ void check_mouse() {
 // The mode is set but nothing can show it: say why and end, as other failed starts do.
 void require_screen() {
     if (screen_open_error().empty()) return;
-    con_printf("Cannot open the graphics screen: %s\n", screen_open_error().c_str());
+    con_printf("Cannot open the graphics screen: %s\n", con_name(screen_open_error()).c_str());
     free_razurev_mem();
     sys_exit(1);
 }

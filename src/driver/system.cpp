@@ -23,8 +23,8 @@ namespace {
 // the space bar or silence overwrites.
 void guard_existing_file() {
     ProgramState& s = state();
-    con_printf("Warning!  %s already exists!  Press any key to abort rendering.\n", s.filename);
-    con_printf("Or, press the spacebar to immediately overwrite the old %s.\n", s.filename);
+    con_printf("Warning!  %s already exists!  Press any key to abort rendering.\n", con_name(s.filename).c_str());
+    con_printf("Or, press the spacebar to immediately overwrite the old %s.\n", con_name(s.filename).c_str());
     const bool quiet = batch_options().quiet;
     const int32_t t0 = clock_ticks();
     int32_t shown = -1;
@@ -44,12 +44,12 @@ void guard_existing_file() {
             abort_render();
         }
     }
-    if (!quiet) con_printf("\nOk, fine.  Bye bye old %s...\n", s.filename);
+    if (!quiet) con_printf("\nOk, fine.  Bye bye old %s...\n", con_name(s.filename).c_str());
 }
 
 [[noreturn]] void create_failed(int error) {
     const ProgramState& s = state();
-    con_printf("Couldn't create %s!  %s\n", s.filename, write_failure_reason(error).c_str());
+    con_printf("Couldn't create %s!  %s\n", con_name(s.filename).c_str(), write_failure_reason(error).c_str());
     report_write_cause(s.filename, error);
     abort_render();
 }
@@ -67,7 +67,7 @@ void init_disk_system() {
         if (is_run_render(s.render_mode))
             con_printf("Frame %d of %d (%.0f%% done)\n\n", s.frame + 1, s.num_frames,
                        100.0 * (s.frame + 1) / s.num_frames);
-        con_printf("Creating %s as a %dx%d %s file...\n", s.filename, s.scr_width, s.scr_height,
+        con_printf("Creating %s as a %dx%d %s file...\n", con_name(s.filename).c_str(), s.scr_width, s.scr_height,
                    picture_format_name());
     }
     // Seen by stat, as the writer will see it: a file this user may not read is there
@@ -87,9 +87,9 @@ void init_disk_system() {
 void report_file_written(int rows) {
     const ProgramState& s = state();
     if (rows >= s.scr_height)
-        con_printf("Wrote %s\n", s.filename);
+        con_printf("Wrote %s\n", con_name(s.filename).c_str());
     else
-        con_printf("Wrote %s (stopped after %d of %d rows)\n", s.filename, rows, s.scr_height);
+        con_printf("Wrote %s (stopped after %d of %d rows)\n", con_name(s.filename).c_str(), rows, s.scr_height);
 }
 
 void shutdown_disk_system() {
@@ -111,7 +111,7 @@ bool skip_existing_file() {
     const ProgramState& s = state();
     if (batch_options().existing_file != EXISTING_FILE_SKIP || output_kind(resolve_dos_name(s.filename)) != OutputKind::file)
         return false;
-    con_printf("Skipped %s: the file exists.\n", s.filename);
+    con_printf("Skipped %s: the file exists.\n", con_name(s.filename).c_str());
     return true;
 }
 

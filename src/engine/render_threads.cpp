@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include "platform/shown_text.h"
+
 namespace {
 
 int g_command_line_threads = 0;
@@ -98,7 +100,7 @@ int environment_threads() {
         int n = 0;
         if (parse_thread_count(text, n)) return n;
         std::fprintf(stderr, "kelmora: KELMORA_THREADS=\"%s\" is not a whole number from 1 to %d; it is ignored.\n",
-                     text, MAX_RENDER_THREADS);
+                     shown_text(text).c_str(), MAX_RENDER_THREADS);
         return 0;
     }();
     return value;

@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/process.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -327,6 +328,6 @@ void report_write_cause(const char* name, int error) {
         case EISDIR:
         case ENXIO:
         case ENODEV: return;
-        default: std::fprintf(stderr, "kelmora: %s: %s.\n", name, std::strerror(error));
+        default: std::fprintf(stderr, "kelmora: %s: %s.\n", shown_text(name).c_str(), std::strerror(error));
     }
 }

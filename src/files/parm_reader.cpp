@@ -126,7 +126,7 @@ struct Reader {
     template <size_t N>
     void text_argument(char (&field)[N], const char* command, const char* argument) {
         if (std::strlen(argument) >= N) {
-            con_printf("Line %d: Argument too long for command %s!\n", line, command);
+            con_printf("Line %d: Argument too long for command %s!\n", line, con_name(command).c_str());
             faulty = true;
             return;
         }
@@ -138,7 +138,7 @@ struct Reader {
         ProgramState& s = state();
         const Command* known = find_command(command);
         if (!known) {
-            con_printf("Line %d: Unknown command %s! (Argument was %s)\n", line, command, argument);
+            con_printf("Line %d: Unknown command %s! (Argument was %s)\n", line, con_name(command).c_str(), con_name(argument).c_str());
             faulty = true;
             return true;
         }
@@ -150,7 +150,7 @@ struct Reader {
                         return true;
                     }
                 }
-                con_printf("Line %d: Unknown argument %s for command %s!\n", line, argument, command);
+                con_printf("Line %d: Unknown argument %s for command %s!\n", line, con_name(argument).c_str(), con_name(command).c_str());
                 faulty = true;
                 return true;
             }
@@ -242,7 +242,7 @@ struct Reader {
                         return true;
                     }
                 }
-                con_printf("Line %d: Unknown argument %s for command %s!\n", line, argument, command);
+                con_printf("Line %d: Unknown argument %s for command %s!\n", line, con_name(argument).c_str(), con_name(command).c_str());
                 faulty = true;
                 return true;
             }
@@ -251,7 +251,7 @@ struct Reader {
     }
 
     void unknown_argument(const char* command, const char* argument) {
-        con_printf("Line %d: Unknown argument %s for command %s!\n", line, argument, command);
+        con_printf("Line %d: Unknown argument %s for command %s!\n", line, con_name(argument).c_str(), con_name(command).c_str());
         faulty = true;
     }
 
@@ -370,7 +370,7 @@ struct Reader {
         s.i = static_cast<int16_t>(find_first(s.pic_wildcard, s.picffblk));
         if (s.i != 0) {
             s.load_pic = 0;
-            con_printf("Unable to open the picture file %s!\n", s.pic_wildcard);
+            con_printf("Unable to open the picture file %s!\n", con_name(s.pic_wildcard).c_str());
             faulty = true;
             return;
         }
@@ -382,7 +382,7 @@ struct Reader {
 
 int16_t process_parms() {
     ProgramState& s = state();
-    if (!batch_options().quiet) con_printf("Processing %s...\n", s.parm_filename);
+    if (!batch_options().quiet) con_printf("Processing %s...\n", con_name(s.parm_filename).c_str());
     s.zoom_steps = ZOOM_STEPS_LINEAR;
     Reader reader;
     deep_file_begin();

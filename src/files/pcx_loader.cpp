@@ -6,6 +6,7 @@
 
 #include "display/display_ops.h"
 #include "display/vbe.h"
+#include "platform/shown_text.h"
 #include "state/program_state.h"
 #include "files/pcx_writer.h"
 #include "palette/palette_files.h"
@@ -156,17 +157,7 @@ bool one_plane_of_256_colours(const uint8_t* header) {
 
 // The name as the bytes it is, control bytes escaped so that none reaches the terminal.
 void report_skipped(const char* name) {
-    std::string shown;
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(name); *p; ++p) {
-        if (*p < 0x20 || *p == 0x7F) {
-            char escaped[8];
-            std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
-            shown += escaped;
-        } else {
-            shown += static_cast<char>(*p);
-        }
-    }
-    std::fprintf(stderr, "%s is not a 256-colour PCX picture; skipped.\n", shown.c_str());
+    std::fprintf(stderr, "%s is not a 256-colour PCX picture; skipped.\n", shown_text(name).c_str());
 }
 
 // The matches of the picture search, so that a pattern of nothing but pictures of other

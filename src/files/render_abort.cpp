@@ -22,7 +22,7 @@ void pcx_write_failed() {
         error != ENOSPC && error != EDQUOT)
         error = 0;
     discard_picture();
-    con_printf("Couldn't write %s!  %s\n", s.filename, write_failure_reason(error).c_str());
+    con_printf("Couldn't write %s!  %s\n", con_name(s.filename).c_str(), write_failure_reason(error).c_str());
     report_write_cause(s.filename, error);
     abort_render();
 }

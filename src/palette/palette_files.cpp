@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "platform/shown_text.h"
 #include "state/program_state.h"
 #include "platform/data_folders.h"
 #include "platform/text_file.h"
@@ -26,7 +27,7 @@ std::string g_warned_about;
 void warn_not_found(const char* name) {
     if (g_warned_about == name) return;
     g_warned_about = name;
-    std::fprintf(stderr, "Palette file %s not found; using the built-in palette.\n", name);
+    std::fprintf(stderr, "Palette file %s not found; using the built-in palette.\n", shown_text(name).c_str());
 }
 
 // The file named by palette_filename, found through the state's search record.

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/process.h"
+#include "platform/shown_text.h"
 
 namespace {
 
@@ -23,13 +24,24 @@ static_assert(sizeof CP437_HIGH / sizeof CP437_HIGH[0] == 128, "one entry per ch
 
 char low_chars[128][2];
 
+// A name made by con_name stands between these two, which no text of the program and
+// no shown name holds (shown_text escapes every control byte): shift out of the code
+// page, and back in.
+constexpr unsigned char NAME_BEGINS = 0x0E;
+constexpr unsigned char NAME_ENDS = 0x0F;
+
 // Through a buffer on the stack: the console must still speak when memory has run out.
 void write_translated(const char* text, size_t length) {
     char out[1024];
     size_t used = 0;
+    bool in_name = false;
     for (size_t i = 0; i < length; ++i) {
         auto c = static_cast<unsigned char>(text[i]);
-        const char* piece = c < 128 ? nullptr : CP437_HIGH[c - 128];
+        if (c == NAME_BEGINS || c == NAME_ENDS) {
+            in_name = c == NAME_BEGINS;
+            continue;
+        }
+        const char* piece = c < 128 || in_name ? nullptr : CP437_HIGH[c - 128];
         const size_t size = piece ? std::strlen(piece) : 1;
         if (used + size > sizeof out) {
             std::fwrite(out, 1, used, stdout);
@@ -45,6 +57,13 @@ void write_translated(const char* text, size_t length) {
 }
 
 }  // namespace
+
+std::string con_name(std::string_view text) {
+    std::string marked(1, static_cast<char>(NAME_BEGINS));
+    marked += shown_text(text);
+    marked.push_back(static_cast<char>(NAME_ENDS));
+    return marked;
+}
 
 const char* cp437_to_utf8(unsigned char c) {
     if (c >= 128) return CP437_HIGH[c - 128];

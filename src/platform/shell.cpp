@@ -11,6 +11,7 @@
 
 #include "platform/console.h"
 #include "platform/keyboard.h"
+#include "platform/shown_text.h"
 #include "platform/text_mode.h"
 
 namespace {
@@ -41,7 +42,7 @@ int run_command_shell() {
         signal(SIGINT, SIG_DFL);
         signal(SIGQUIT, SIG_DFL);
         execl(shell, shell, static_cast<char*>(nullptr));
-        std::fprintf(stderr, "Cannot run the shell %s: %s\n", shell, std::strerror(errno));
+        std::fprintf(stderr, "Cannot run the shell %s: %s\n", shown_text(shell).c_str(), std::strerror(errno));
         _exit(127);
     }
     int status = -1;
@@ -51,7 +52,7 @@ int run_command_shell() {
         }
         status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
     } else {
-        con_printf("Cannot start the shell %s: %s\n", shell, std::strerror(errno));
+        con_printf("Cannot start the shell %s: %s\n", con_name(shell).c_str(), std::strerror(errno));
     }
     sigaction(SIGINT, &saved_int, nullptr);
     sigaction(SIGQUIT, &saved_quit, nullptr);

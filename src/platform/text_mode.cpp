@@ -42,7 +42,7 @@ void take_terminal() {
     if (g_text.on_terminal || !term_screen_usable()) return;
     std::string why;
     if (!term_screen_begin(why)) {
-        con_printf("Cannot open the terminal screen: %s\n", why.c_str());
+        con_printf("Cannot open the terminal screen: %s\n", con_name(why).c_str());
         sys_exit(1);
     }
     g_text.on_terminal = true;

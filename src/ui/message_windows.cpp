@@ -51,7 +51,7 @@ void wait_for_closing_key() {
 void about_window() {
     draw_window(23, 6, 58, 18, "About");
     d_printf(28, 8, ATTR_EMPHASIS, "Brannoc's Fractal Program v1.0");
-    d_printf(28, 10, ATTR_TEXT, "by the Kelmora developers, 2026");
+    d_printf(26, 10, ATTR_TEXT, "by the Kelmora developers, 2026");  // inside the frame at 58
     compiler_line(26, 12);
     d_printf(26, 14, ATTR_TEXT, "No, this isn't Turbovision! :)");
     draw_button(37, 16, "OK", 1);
@@ -69,19 +69,23 @@ void system_info_window() {
     wait_for_closing_key();
 }
 
-// One line per block, free and used alike, with no paging: lines beyond row 24 are not
-// written, and rows 23 and 24 give way to the listing until the window closes.
+// One line per block, free and used alike, inside the frame (rows 4 to 22): when there
+// are more blocks than rows, the last row says how many are not shown.
 void heap_info_window() {
+    constexpr int FIRST_ROW = 4, LAST_ROW = 22;
     draw_window(31, 1, 51, 23, "Heap Info");
     d_printf(35, 2, ATTR_EMPHASIS, "Size   Status");
     d_printf(35, 3, ATTR_EMPHASIS, "----   ------");
+    int blocks = 0;
     HeapWalk walk;
-    int row = 4;
-    while (heap_walk(walk)) {
-        d_printf(34, static_cast<int16_t>(row), ATTR_TEXT, "%5lu%7d", static_cast<unsigned long>(walk.size),
+    while (heap_walk(walk)) ++blocks;
+    const int rows = LAST_ROW - FIRST_ROW + 1;
+    const int listed = blocks <= rows ? blocks : rows - 1;
+    walk = HeapWalk{};
+    for (int n = 0; n < listed && heap_walk(walk); ++n)
+        d_printf(34, static_cast<int16_t>(FIRST_ROW + n), ATTR_TEXT, "%5lu%7d", static_cast<unsigned long>(walk.size),
                  walk.in_use ? 1 : 0);
-        ++row;
-    }
+    if (listed < blocks) d_printf(34, LAST_ROW, ATTR_TEXT, "  ... %d more", blocks - listed);
     wait_for_closing_key();
 }
 

@@ -33,8 +33,8 @@ TEST(BatchPrompt, AFileThatVanishedBeforeItsTurnIsSkippedAfterThePrompt) {
     kb_set_pump(nullptr);
 
     EXPECT_TRUE(finished);
-    EXPECT_EQ(out.substr(0, 63), "Unable to open parameter file a.par!\nPress a key to continue...");
-    EXPECT_NE(out.find("Processing b.par..."), std::string::npos);
+    EXPECT_EQ(out.substr(0, 64), "Unable to open parameter file a.par!\nPress a key to continue...\n");
+    EXPECT_NE(out.find("\nProcessing b.par..."), std::string::npos);
     EXPECT_TRUE(read_pcx("b.pcx").valid);
 }
 

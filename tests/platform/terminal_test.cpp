@@ -158,16 +158,25 @@ TEST_F(Terminal, QuitFromTheFileMenu) {
     EXPECT_TRUE(tmux.modes_restored());
 }
 
-TEST_F(Terminal, CtrlCEndsWith130AndRestoresTheTerminal) {
-    TempDir dir;
-    TmuxSession tmux(dir, 80, 25, kelmora_command());
-    ASSERT_TRUE(wait_for_desktop(tmux));
-    tmux.keys("C-c");
-    ASSERT_TRUE(tmux.ended());
-    EXPECT_EQ(tmux.exit_code(), 130);
-    EXPECT_TRUE(tmux.modes_restored());
-    ASSERT_TRUE(tmux.wait_for("[pane done]"));
-    EXPECT_EQ(tmux.query("#{alternate_on}"), "0");
+// Ctrl-C ends with 130; Ctrl-\ (SIGQUIT) ends as that signal does: both give the terminal
+// back first, its modes, the normal screen and the cursor.
+TEST_F(Terminal, CtrlCAndCtrlBackslashEndWithTheTerminalRestored) {
+    struct Case {
+        const char* key;
+        int exit_code;
+    };
+    for (const Case& c : {Case{"C-c", 130}, Case{"'C-\\'", 131}}) {
+        TempDir dir;
+        // The pane's shell leaves Ctrl-\ to Kelmora, as an interactive shell does.
+        TmuxSession tmux(dir, 80, 25, "trap : QUIT; " + kelmora_command());
+        ASSERT_TRUE(wait_for_desktop(tmux));
+        tmux.keys(c.key);
+        ASSERT_TRUE(tmux.ended()) << c.key;
+        EXPECT_EQ(tmux.exit_code(), c.exit_code) << c.key;
+        EXPECT_TRUE(tmux.modes_restored()) << c.key;
+        ASSERT_TRUE(tmux.wait_for("[pane done]"));
+        EXPECT_EQ(tmux.query("#{alternate_on} #{cursor_flag}"), "0 1") << c.key;
+    }
 }
 
 TEST_F(Terminal, ATerminalTooSmallAsksForMoreRoomThenShowsTheDesktop) {
@@ -180,6 +189,14 @@ TEST_F(Terminal, ATerminalTooSmallAsksForMoreRoomThenShowsTheDesktop) {
         if (lines[y].find("Please make") != std::string::npos) shown_on = static_cast<int>(y);
     EXPECT_EQ(shown_on, 12);
     EXPECT_EQ(lines[12].find("Please"), 5u) << "centred";
+    // Down to a single cell (the one cell a terminal cannot be written in without
+    // scrolling) and up again: the line follows every size, broken into lines where the
+    // terminal is narrow.
+    tmux.resize(1, 1);
+    ASSERT_TRUE(eventually([&] { return tmux.query("#{window_width}x#{window_height}") == "1x1"; }));
+    tmux.resize(30, 10);
+    ASSERT_TRUE(tmux.wait_for("is 30 x 10).")) << tmux.row(5);
+    EXPECT_TRUE(tmux.shows("Please make this terminal at"));
     tmux.resize(80, 25);
     ASSERT_TRUE(wait_for_desktop(tmux));
     EXPECT_EQ(tmux.row(24), " F1 Help │");

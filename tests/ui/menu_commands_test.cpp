@@ -291,7 +291,9 @@ TEST_F(Commands, TheAboutWindow) {
     ScreenShot s = waits()[0];
     EXPECT_EQ(s.text(28, 8, 30), "Brannoc's Fractal Program v1.0");
     EXPECT_EQ(s.attr(28, 8), 0x7E);
-    EXPECT_EQ(s.text(28, 10, 31), "by the Kelmora developers, 2026");
+    EXPECT_EQ(s.text(26, 10, 31), "by the Kelmora developers, 2026");
+    // Every line inside the frame: the right border (column 58) is the frame's own.
+    for (int y = 7; y <= 17; ++y) EXPECT_EQ(s.ch(58, y), s.ch(58, 7)) << "row " << y;
     EXPECT_EQ(s.text(26, 12, 14), "Compiled with ");
     EXPECT_NE(s.ch(40, 12), ' ');
     EXPECT_EQ(s.text(26, 14, 30), "No, this isn't Turbovision! :)");
@@ -328,7 +330,7 @@ TEST_F(Commands, TheSystemInfoWindow) {
     }
 }
 
-TEST_F(Commands, TheHeapListingShowsEveryBlockUpToRow24) {
+TEST_F(Commands, TheHeapListingShowsItsBlocksInsideItsFrame) {
     choose(MENU_SYSTEM, 2, {chars("k")});
     ScreenShot s = waits()[0];
     EXPECT_EQ(s.text(35, 2, 13), "Size   Status");
@@ -336,7 +338,7 @@ TEST_F(Commands, TheHeapListingShowsEveryBlockUpToRow24) {
     EXPECT_EQ(s.attr(35, 2), 0x7E);
     EXPECT_EQ(s.attr(35, 3), 0x7E);
     std::vector<std::string> shown;
-    for (int y = 4; y <= 24 && s.text(34, y, 12) != std::string(12, ' '); ++y) shown.push_back(s.text(34, y, 12));
+    for (int y = 4; y <= 22 && s.text(34, y, 12) != std::string(12, ' '); ++y) shown.push_back(s.text(34, y, 12));
     // The heap now, with the window closed: the same blocks, less the window's save (23 ×
     // 25 cells) that the free space after it has taken back.
     std::vector<std::string> expected;
@@ -350,17 +352,27 @@ TEST_F(Commands, TheHeapListingShowsEveryBlockUpToRow24) {
     expected.insert(expected.end() - 1, line);
     std::snprintf(line, sizeof line, "%5lu%7d", static_cast<unsigned long>(walk.size - block_bytes(2 * 23 * 25)), 0);
     expected.back() = line;
+    // Nineteen rows inside the frame: past that, 18 blocks and how many more.
+    if (expected.size() > 19) {
+        const size_t more = expected.size() - 18;
+        expected.resize(18);
+        expected.push_back("  ... " + std::to_string(more) + " more");
+    }
     EXPECT_EQ(shown, expected);
     EXPECT_TRUE(shows_desktop(screen_now()));
 
-    // More blocks than fit: the lines run over the frame and the status line, then stop.
+    // More blocks than fit: 18 of them, then how many more; the frame and the status
+    // line below it stay as they were.
+    const ScreenShot before = screen_now();
     for (int i = 0; i < 40; ++i) ASSERT_NE(heap_alloc(1), nullptr);
+    int blocks = 1;  // the window's save, taken from the free space
+    for (walk = HeapWalk{}; heap_walk(walk);) ++blocks;
     choose(MENU_SYSTEM, 2, {chars(" ")});
     s = waits()[0];
-    EXPECT_EQ(s.text(34, 23, 12), "   32      1");
-    EXPECT_EQ(s.text(34, 24, 12), "   32      1");
-    EXPECT_EQ(s.attr(34, 24), 0x70);
-    EXPECT_EQ(s.text(34, 25, 12), std::string(12, ' ')) << "nothing below the screen";
+    EXPECT_EQ(s.text(34, 21, 12), "   32      1");
+    EXPECT_EQ(s.text(34, 22, 13), "  ... " + std::to_string(blocks - 18) + " more");
+    EXPECT_EQ(s.ch(34, 23), s.ch(40, 23)) << "the frame's bottom border";
+    EXPECT_EQ(s.text(0, 24, 80), before.text(0, 24, 80)) << "the status line";
     EXPECT_TRUE(shows_desktop(screen_now()));
 }
 
