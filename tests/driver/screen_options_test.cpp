@@ -64,7 +64,7 @@ TEST(ScreenOptions, ABadWindowInTheEnvironmentIsIgnoredWithANote) {
     write_file(dir.file("d.par"), "mode: disk\nfile: d.pcx\nwidth: 8\nheight: 4\n");
     ProgramRun run = run_kelmora_with_environment({"d.par"}, dir.path(), {"KELMORA_VIDEO=headless", "XSCREENSAVER_WINDOW=junk\x1b"});
     EXPECT_EQ(run.exit_code, 0) << run.output;
-    EXPECT_NE(run.output.find("kelmora: XSCREENSAVER_WINDOW=\"junk\\x1B\" is not an X window id; it is ignored.\n"),
+    EXPECT_NE(run.output.find("kelmora: XSCREENSAVER_WINDOW=\"junk\\033\" is not an X window id; it is ignored.\n"),
               std::string::npos)
         << run.output;
 }

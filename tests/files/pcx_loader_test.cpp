@@ -378,7 +378,7 @@ TEST_F(PcxLoader, APatternOfOtherKindsOnlyIsWalkedRoundOnceAndLeavesTheScreenBla
     load_pcx();
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "b_24bit.pcx is not a 256-colour PCX picture; skipped.\n"
-              "c_\\x1B[2J.pcx is not a 256-colour PCX picture; skipped.\n");
+              "c_\\033[2J.pcx is not a 256-colour PCX picture; skipped.\n");
     EXPECT_EQ(display_get_pixel(3, 3), 0);
     EXPECT_EQ(s.xsize, 0);
     EXPECT_TRUE(same(dac_register(200), before));
