@@ -35,11 +35,12 @@ bool no_event(double) { return false; }
 double sixty_hertz() { return 1000.0 / 60.0; }
 void no_tone(unsigned) {}
 void no_cursor(bool) {}
+bool never() { return false; }
 
 const GraphicsBackend UNAVAILABLE = {
     "unavailable", unavailable_display, unavailable_open, no_op,    no_op,
     no_op,         no_event,            sixty_hertz,      no_tone,  no_cursor,
-    true,
+    true,          never,
 };
 
 const GraphicsBackend& from_environment() {

@@ -27,6 +27,9 @@ struct GraphicsBackend {
     void (*show_cursor)(bool visible);
     // Keys keep coming from standard input while the screen is open (headless runs).
     bool console_keys;
+    // An event may still come without waiting for one: a window's always can, the
+    // headless screen's only while its script holds some.
+    bool (*events_can_come)();
 };
 
 // The backend in use. Chosen at first use: a test's choice, else KELMORA_VIDEO

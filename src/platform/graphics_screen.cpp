@@ -35,6 +35,7 @@ struct Screen {
     long presents = 0;
     bool key_arrived = false;
     std::vector<int32_t> scaled_columns;  // the source column of each shown column
+    std::vector<int32_t> scaled_runs;
 };
 Screen g_screen;
 
@@ -97,8 +98,16 @@ void present_if_due() {
 void window_key_pump(bool wait) {
     g_screen.key_arrived = false;
     screen_poll();
-    const bool console = graphics_backend().console_keys;
-    if (console && !g_screen.console_ended) (g_screen.saved_pump ? g_screen.saved_pump : kb_stdin_pump)(false);
+    const GraphicsBackend& backend = graphics_backend();
+    if (backend.console_keys && !g_screen.console_ended) {
+        (g_screen.saved_pump ? g_screen.saved_pump : kb_stdin_pump)(false);
+        g_screen.console_ended = kb_source_ended();
+    }
+    // The keyboard before the window has ended: the input has, once the screen has
+    // nothing more to give either (a headless run whose script is done, or that has
+    // none, as on a second file after standard input ran out).
+    if (g_screen.console_ended)
+        kb_mark_input_ended(backend.events_can_come && !backend.events_can_come());
     if (!wait) return;
     while (kb_queued() == 0 && !g_screen.key_arrived) {
         if (!graphics_backend().wait_event(graphics_backend().frame_ms())) {
@@ -141,12 +150,12 @@ void close_backend() {
 }
 
 // The visible picture scaled into the rectangle (left, top, width, height) of out_w ×
-// out_h pixels, `black` around it.
+// out_h pixels, and `black` around it when `around`.
 void render_into(const uint32_t colours[256], uint32_t black, uint32_t* out, int pitch, int out_w, int out_h,
-                 int left, int top, int width, int height) {
+                 int left, int top, int width, int height, bool around) {
     const ScreenMode& mode = g_screen.mode;
     auto row_of = [&](int y) { return out + static_cast<int64_t>(y) * pitch; };
-    for (int y = 0; y < out_h; ++y) {
+    for (int y = 0; y < out_h && around; ++y) {
         uint32_t* row = row_of(y);
         if (y < top || y >= top + height || mode.width <= 0) {
             std::fill(row, row + out_w, black);
@@ -161,10 +170,14 @@ void render_into(const uint32_t colours[256], uint32_t black, uint32_t* out, int
     // every pixel exactly, and a shown row is converted once however often it repeats.
     const bool same_width = width == mode.width;
     std::vector<int32_t>& columns = g_screen.scaled_columns;
+    std::vector<int32_t>& runs = g_screen.scaled_runs;  // shown columns per mode column
     if (!same_width) {
         columns.resize(static_cast<size_t>(width));
-        for (int c = 0; c < width; ++c)
+        runs.assign(static_cast<size_t>(mode.width), 0);
+        for (int c = 0; c < width; ++c) {
             columns[static_cast<size_t>(c)] = static_cast<int32_t>((int64_t{2} * c + 1) * mode.width / (int64_t{2} * width));
+            ++runs[static_cast<size_t>(columns[static_cast<size_t>(c)])];
+        }
     }
     const uint8_t* memory = vmem_data();
     int last_source = -1;
@@ -184,8 +197,15 @@ void render_into(const uint32_t colours[256], uint32_t black, uint32_t* out, int
             const uint8_t* pixels = memory + address;
             for (int x = 0; x < width; ++x) row[x] = colours[pixels[x]];
         } else if (inside) {
+            // Each mode pixel looked up once and repeated over its run of shown pixels.
             const uint8_t* pixels = memory + address;
-            for (int c = 0; c < width; ++c) row[c] = colours[pixels[columns[static_cast<size_t>(c)]]];
+            uint32_t* shown = row;
+            for (int x = 0; x < mode.width; ++x) {
+                const int32_t run = runs[static_cast<size_t>(x)];
+                if (run == 0) continue;
+                const uint32_t colour = colours[pixels[x]];
+                for (int32_t k = 0; k < run; ++k) *shown++ = colour;
+            }
         } else {
             // Rows that run past the end of video memory show black there.
             for (int c = 0; c < width; ++c) {
@@ -284,11 +304,11 @@ void screen_render_rgb(uint32_t* out, int pitch) {
     uint32_t colours[256];
     screen_palette_rgb(colours);
     const ScreenMode& mode = g_screen.mode;
-    render_into(colours, 0, out, pitch, mode.width, mode.height, 0, 0, mode.width, mode.height);
+    render_into(colours, 0, out, pitch, mode.width, mode.height, 0, 0, mode.width, mode.height, true);
 }
 
 void screen_render_scaled(const uint32_t colours[256], uint32_t black, uint32_t* out, int pitch, int out_w,
-                          int out_h) {
+                          int out_h, bool around) {
     if (out_w <= 0 || out_h <= 0) return;
     const ScreenMode& mode = g_screen.mode;
     const ViewRect view = screen_view_rect(out_w, out_h, mode.width, mode.height);
@@ -296,7 +316,7 @@ void screen_render_scaled(const uint32_t colours[256], uint32_t black, uint32_t*
     const int top = std::clamp(static_cast<int>(view.y), 0, out_h);
     const int width = std::clamp(static_cast<int>(std::lround(view.w)), 0, out_w - left);
     const int height = std::clamp(static_cast<int>(std::lround(view.h)), 0, out_h - top);
-    render_into(colours, black, out, pitch, out_w, out_h, left, top, width, height);
+    render_into(colours, black, out, pitch, out_w, out_h, left, top, width, height, around);
 }
 
 void screen_key(uint8_t code) {

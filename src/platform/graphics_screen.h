@@ -54,10 +54,11 @@ void screen_render_rgb(uint32_t* out, int pitch);
 void screen_palette_rgb(uint32_t colours[256]);
 // The visible picture scaled into out_w × out_h pixels in one pass: the largest picture
 // of the mode's shape that fits, centred (screen_view_rect, its size rounded), with
-// `black` around it. Shown pixel (c, r) of a picture w × h is mode pixel
+// `black` around it unless `around` is false (an image whose bars are there from an
+// earlier frame of the same size). Shown pixel (c, r) of a picture w × h is mode pixel
 // ((2c + 1) · width / 2w, (2r + 1) · height / 2h), each index looked up in `colours`.
 void screen_render_scaled(const uint32_t colours[256], uint32_t black, uint32_t* out, int pitch, int out_w,
-                          int out_h);
+                          int out_h, bool around = true);
 
 // Events from the backends.
 void screen_key(uint8_t code);

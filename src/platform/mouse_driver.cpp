@@ -27,6 +27,7 @@ struct Driver {
 // The driver, and what its reset reports and where it finds a mouse.
 struct MouseStandIn {
     Driver driver;
+    uint64_t events = 0;  // every pointer, motion and button event ever received
     MousePresence presence = MousePresence::FromDisplay;
     uint16_t reset_status = 0xFFFF;
     uint16_t button_count = 3;
@@ -245,7 +246,10 @@ void mouse_driver_unload() {
     g_mouse.button_count = 3;
 }
 
+uint64_t mouse_driver_events() { return g_mouse.events; }
+
 void mouse_driver_pointer(double mode_x, double mode_y) {
+    ++g_mouse.events;
     g_mouse.driver.pointer_x = mode_x;
     g_mouse.driver.pointer_y = mode_y;
     MouseDriverState& s = g_mouse.driver.state;
@@ -257,6 +261,7 @@ void mouse_driver_pointer(double mode_x, double mode_y) {
 }
 
 void mouse_driver_motion(double mode_dx, double mode_dy) {
+    ++g_mouse.events;
     const MouseDriverState& s = g_mouse.driver.state;
     double virtual_dx = mode_dx * 2;
     double virtual_dy = tall_screen() ? mode_dy / 2 : mode_dy;
@@ -264,10 +269,14 @@ void mouse_driver_motion(double mode_dx, double mode_dy) {
     g_mouse.driver.mickeys_y += virtual_dy * s.ratio_y / 8.0;
 }
 
-void mouse_driver_wheel(int steps_up) { g_mouse.driver.wheel -= steps_up; }
+void mouse_driver_wheel(int steps_up) {
+    ++g_mouse.events;
+    g_mouse.driver.wheel -= steps_up;
+}
 
 void mouse_driver_button(int button, bool down) {
     if (button < 0 || button > 2) return;
+    ++g_mouse.events;
     int bit = 1 << button;
     ButtonRecord& b = g_mouse.driver.buttons[button];
     const MouseDriverState& s = g_mouse.driver.state;

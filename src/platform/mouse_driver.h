@@ -34,6 +34,9 @@ void mouse_driver_button(int button, bool down);  // 0 left, 1 right, 2 middle
 // Wheel steps away from the user (negative: towards). A program that asked for the
 // wheel (function 11h, CuteMouse's wheel API) reads them with the position, in BH.
 void mouse_driver_wheel(int steps_up);
+// How many of those events have come so far: a change says the mouse did something,
+// without reading (and so clearing) what the program's own calls report.
+uint64_t mouse_driver_events();
 
 // The graphics mode changed: the virtual screen and the limits follow it, as a driver
 // that watches the BIOS mode sets does.

@@ -84,6 +84,7 @@ void ctrl_break_install(BreakHandler handler) {
 }
 
 void ctrl_break_raise() { g_break_pending = 1; }
+bool ctrl_break_pending() { return g_break_pending != 0; }
 
 void ctrl_break_poll() {
     if (!g_break_pending) return;

@@ -29,4 +29,6 @@ void ctrl_break_install(BreakHandler handler);
 void ctrl_break_poll();
 // Records a break as SIGINT does (for tests).
 void ctrl_break_raise();
+// A break has come that no polling point has seen yet.
+bool ctrl_break_pending();
 constexpr int ABORT_EXIT_CODE = 130;

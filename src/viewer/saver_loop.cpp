@@ -12,6 +12,7 @@
 #include "platform/keyboard.h"
 #include "platform/text_file.h"
 #include "platform/timer.h"
+#include "viewer/cycle_pacing.h"
 #include "viewer/key_commands.h"
 #include "viewer/password_lock.h"
 
@@ -99,19 +100,26 @@ void pan_with_mouse() {
     if (s.mb == BUTTON_LEFT) s.exit_loop = 1;
 }
 
-void cycle_palette() {
+// The waits, then the step; false when input broke the waits off (they go on where
+// they were on the next pass, which then only serves the input). A pass that leaves
+// the loop takes its step after a frame at most.
+bool cycle_palette() {
     ProgramState& s = state();
     if (s.cycle_speed < 0) {
         // Nothing cycles: a frame's wait all the same, so that the saver sleeps between
         // its passes instead of spinning a core on its keyboard test.
         display_wait_frame();
-        return;
+        return true;
     }
-    for (int n = 0; n < s.cycle_speed; ++n) display_wait_frame();
-    if (s.palette_frozen == 1) return;
+    if (s.exit_loop != 0)
+        cycle_wait_leaving(s.cycle_speed);
+    else if (!cycle_wait(s.cycle_speed))
+        return false;
+    if (s.palette_frozen == 1) return true;
     // A picture's colours run up to its iteration limit; registers past 255 do not exist.
     const int last = s.load_pic == 0 ? s.last_color : std::min(s.iterations - 1, 255);
     rotate_palette(1, static_cast<int16_t>(last), s.direction);
+    return true;
 }
 
 }  // namespace
@@ -122,14 +130,18 @@ int16_t saver_input_loop() {
     ProgramState& s = state();
     install_password_lock();
     while (kb_hit()) kb_getch();
+    cycle_pacing_reset();
     restart_palette_timer();
     if (s.saver_state == 0) close_feed();  // a feed the state no longer knows of
     s.exit_loop = 0;
 
     int last_command = -1;
+    bool stepped = true;  // the last pass ended with its palette step
     while (s.exit_loop == 0) {
         last_command = -1;
-        if (s.load_pic == 0) switch_palettes();
+        // One line of a feed per palette step, so that each line is moved on before
+        // the next one lands in register 1.
+        if (s.load_pic == 0 && stepped) switch_palettes();
         if (s.mouse != 0) pan_with_mouse();
         if (kb_hit()) {
             // A key the lock takes is no command and cannot end the saver.
@@ -138,7 +150,15 @@ int16_t saver_input_loop() {
             process_keyboard_input();
             if (!locked) last_command = s.ch;
         }
-        cycle_palette();
+        stepped = cycle_palette();
+        // No key and no mouse event can come any more (a headless run whose input has
+        // ended, every key it queued already taken): leave as Escape would, as the
+        // explorer does, instead of cycling for ever. A lock nobody can type at is
+        // no reason to stay.
+        if (s.exit_loop == 0 && kb_input_ended()) {
+            s.exit_loop = 1;
+            last_command = KEY_ESCAPE;
+        }
     }
     const bool leave = last_command == KEY_ESCAPE || last_command == 'q' || last_command == 'Q';
     return leave ? 0 : 1;

@@ -10,6 +10,7 @@
 #include "hw/mouse.h"
 #include "palette/palette_cycle.h"
 #include "platform/keyboard.h"
+#include "viewer/cycle_pacing.h"
 #include "viewer/key_commands.h"
 #include "viewer/view_history.h"
 
@@ -138,10 +139,16 @@ void poll_mouse(bool wheel) {
     }
 }
 
+// The waits, then the step; input during the waits is served first, and the waits
+// go on where they were on the next pass. A pass that leaves the view takes its step
+// after a frame at most: the palette ends as it would have, and leaving takes no longer.
 void cycle_palette() {
     ProgramState& s = state();
     if (s.cycle_speed < 0) return;
-    for (int n = 0; n < s.cycle_speed; ++n) display_wait_frame();
+    if (s.waiting == 0)
+        cycle_wait_leaving(s.cycle_speed);
+    else if (!cycle_wait(s.cycle_speed))
+        return;
     if (s.palette_frozen != 1) rotate_palette(1, s.last_color, s.direction);
 }
 
@@ -164,6 +171,7 @@ void get_box() {
 int16_t input_loop() {
     ProgramState& s = state();
     while (kb_hit()) kb_getch();
+    cycle_pacing_reset();
     s.box_width = std::clamp<int16_t>(s.box_width, SMALLEST_BOX, LARGEST_BOX);
     s.box_height = box_height_for(s.box_width);
     s.box_x = s.mx;

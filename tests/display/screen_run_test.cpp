@@ -22,6 +22,22 @@ TEST(ScreenRun, NoDisplayEndsWithItsReasonAndCode1) {
         << run.output;
 }
 
+// At the end of standard input the explorer and the saver both leave as on Escape, on
+// every file of a batch, whatever keys the input held (the second file finds the input
+// already at its end).
+TEST(ScreenRun, AtTheEndOfInputTheExplorerAndTheSaverLeaveOnEveryFile) {
+    for (const char* mode : {"screen", "saver"}) {
+        for (const char* input : {"", "nd0"}) {
+            TempDir dir;
+            write_file(dir.file("a.par"), std::string("mode: ") + mode + "\nwidth: 320\nheight: 200\niterations: 40\n");
+            write_file(dir.file("b.par"), std::string("mode: ") + mode + "\nwidth: 320\nheight: 200\niterations: 40\n");
+            ProgramRun run = run_kelmora({"?.par"}, dir.path(), input);
+            EXPECT_EQ(run.exit_code, 0) << mode << " \"" << input << "\"\n" << run.output;
+            EXPECT_NE(run.output.find("Processing b.par..."), std::string::npos) << mode << "\n" << run.output;
+        }
+    }
+}
+
 // A display that is named but cannot be reached is named in the message, with the
 // reason; the window never opens off screen instead.
 TEST(ScreenRun, ANamedDisplayThatCannotBeReachedIsNamedWithTheReason) {

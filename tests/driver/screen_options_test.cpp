@@ -70,3 +70,26 @@ TEST(ScreenOptions, ABadWindowInTheEnvironmentIsIgnoredWithANote) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ScreenOptions, AHostsWindowOnADisplayThatCannotBeReachedIsAStartFailure) {
+#ifndef KELMORA_HAVE_X11
+    GTEST_SKIP() << "built without Xlib";
+#else
+    TempDir dir;
+    write_file(dir.file("s.par"), "mode: saver\nwidth: 320\nheight: 200\niterations: 16\n");
+    ProgramRun run = run_kelmora_with_environment({"--window-id", "0x10", "s.par"}, dir.path(), {"DISPLAY=:4999"});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find("Cannot open the graphics screen: cannot connect to display :4999: "), std::string::npos)
+        << run.output;
+    run = run_kelmora_with_environment({"-root", "s.par"}, dir.path(), {});
+    EXPECT_EQ(run.exit_code, 1);
+    EXPECT_NE(run.output.find("Cannot open the graphics screen: no display to draw in the host's window on "
+                              "(DISPLAY is not set)\n"),
+              std::string::npos)
+        << run.output;
+#endif
+}
+
+}  // namespace

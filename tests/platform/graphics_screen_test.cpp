@@ -198,6 +198,13 @@ TEST_F(GraphicsScreen, TheScaledPictureKeepsItsShapeWithBarsAroundIt) {
                 wrong += out[static_cast<size_t>(y) * pitch + x] != want;
             }
         EXPECT_EQ(wrong, 0);
+        // Without its bars (an image that has them from an earlier frame): the picture
+        // alone is drawn, and nothing around it.
+        std::vector<uint32_t> again(out.size(), 0x777);
+        screen_render_scaled(colours, black, again.data(), pitch, c.out_w, c.out_h, false);
+        int touched = 0;
+        for (size_t n = 0; n < out.size(); ++n) touched += again[n] != (out[n] == black || out[n] == 0x12345 ? 0x777 : out[n]);
+        EXPECT_EQ(touched, 0);
     }
 }
 

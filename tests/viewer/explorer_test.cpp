@@ -194,8 +194,10 @@ TEST_F(Explorer, ClickZoomsIntoTheBoxAndEscapeLeaves) {
     ask_for(320, 200);
     ProgramState& s = state();
     headless_mouse_at(50, 40, 60);
-    headless_button_at(100, 0, true);
-    headless_button_at(120, 0, false);
+    // A click within one retrace: the explorer answers the press at once, and a button
+    // still held when the next picture is up would zoom again.
+    headless_button_at(102, 0, true);
+    headless_button_at(110, 0, false);
     headless_key_at(2000, ESC);
     capture_output([] { render(); });
     // One zoom: the box of 20 at the pointer (40, 60) of the first picture.
@@ -210,6 +212,28 @@ TEST_F(Explorer, ClickZoomsIntoTheBoxAndEscapeLeaves) {
     std::string text = log();
     size_t first = text.find(" render, total max iterations");
     EXPECT_NE(text.find(" render, total max iterations", first + 1), std::string::npos);
+}
+
+// A slow cycling (3000 frames between steps, 43 s on a Mode X screen) still answers
+// within a frame: the box follows the mouse, and Escape leaves at once.
+TEST_F(Explorer, ASlowCyclingSeesTheMouseAndKeysWithinAFrame) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    start();
+    render_scene();
+    s.cycle_speed = 3000;
+    headless_mouse_to(100, 100);
+    const double t = timer_now_ms();
+    const double frame = 1000.0 / 70;
+    double box_moved_at = -1;
+    headless_mouse_at(t + 1000, 150, 120);
+    headless_at(t + 1000 + 2 * frame, [&box_moved_at] {
+        if (state().box_x == 150) box_moved_at = timer_now_ms();
+    });
+    headless_key_at(t + 2000, ESC);
+    EXPECT_EQ(input_loop(), 0);
+    EXPECT_GE(box_moved_at, 0) << "the box had not followed the mouse a frame later";
+    EXPECT_LT(timer_now_ms(), t + 2000 + 2 * frame) << "Escape waited for the cycling";
 }
 
 TEST_F(Explorer, TheRightButtonResizesTheBoxWithinItsBounds) {

@@ -42,6 +42,8 @@ inline void saver_watching_pump(bool wait) {
     if (saver_pass_watcher())
         saver_pass_watcher()({clock_ticks(), s.saver_state, dac_register(1), dac_register(2), s.direction, s.px, s.py});
     if (saver_inner_pump()) saver_inner_pump()(wait);
+    // A watching test types its keys from here: its input lasts as long as it watches.
+    if (saver_pass_watcher()) kb_mark_input_ended(false);
 }
 
 inline bool same_colour(DacColour a, DacColour b) { return a.r == b.r && a.g == b.g && a.b == b.b; }

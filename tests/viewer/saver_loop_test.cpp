@@ -86,6 +86,60 @@ TEST_F(SaverLoop, AFeedWritesOneLinePerPassIntoRegister1AndTheStepMovesItOn) {
     EXPECT_EQ(s.last_color, 9);  // a feed never changes the cycled range
 }
 
+// Input that ends with keys still queued: each of them acts ("d" reverses the cycling),
+// then the saver leaves as on Escape instead of cycling for ever.
+TEST_F(SaverLoop, AtTheEndOfInputTheQueuedKeysActThenTheSaverLeaves) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    s.cycle_speed = 1;
+    start();
+    const int16_t direction = s.direction;
+    // Both keys come at once and are the last input there is.
+    headless_key_at(100, 'd');
+    headless_key_at(100, '0');
+    // A saver that never ends is stopped after many passes (without an event of the
+    // script's, which would be input still to come).
+    static KeyPump inner;
+    static int passes;
+    inner = kb_get_pump();
+    passes = 0;
+    kb_set_pump([](bool wait) {
+        if (++passes == 500) kb_push(ESC);
+        inner(wait);
+    });
+    EXPECT_EQ(saver_input_loop(), 0);
+    kb_set_pump(inner);
+    EXPECT_LT(passes, 500) << "the saver went on after its input had ended";
+    EXPECT_NE(s.direction, direction) << "the queued d was dropped";
+}
+
+// Keys that break off the waits between two palette steps do not hasten the steps: in
+// 2.1 seconds of a speed of 20 (20 retraces, 286 ms, a step) there are 7 steps, with a
+// key every 50 ms as without.
+TEST_F(SaverLoop, KeysDuringTheWaitsKeepTheCyclingsPace) {
+    write_palette("a.map", 60, fed);
+    use_palettes("a.map");
+    ask_for(320, 200);
+    ProgramState& s = state();
+    s.cycle_speed = 20;
+    s.palette_ttl = 32000;
+    start();
+    for (bool typing : {false, true}) {
+        const double t = timer_now_ms();
+        static std::vector<DacColour> seen;
+        seen.clear();
+        for (int ms = 5; ms < 2100; ms += 5)
+            headless_at(t + ms, [] {
+                if (seen.empty() || !same_colour(seen.back(), dac_register(1))) seen.push_back(dac_register(1));
+            });
+        if (typing)
+            for (int ms = 50; ms < 2100; ms += 50) headless_key_at(t + ms, 'z');
+        headless_key_at(t + 2100, ESC);
+        EXPECT_EQ(saver_input_loop(), 0);
+        EXPECT_EQ(seen.size(), 8u) << (typing ? "typing" : "silent") << ": the first colour and 7 steps";
+    }
+}
+
 TEST_F(SaverLoop, ASingleMatchFeedsTheSameFileAgain) {
     write_palette("only.map", 3, fed);
     use_palettes("only.map");
@@ -296,8 +350,10 @@ TEST_F(SaverRender, APictureSaverCyclesShowsTheNextPictureOnAClickAndEndsOnEscap
     show_pictures("*.pcx");
     ProgramState& s = state();
     s.iterations = 60;
-    headless_button_at(500, 0, true);
-    headless_button_at(520, 0, false);
+    // A click within one frame: the saver answers at once, and a button still held when
+    // the next picture is up would draw again.
+    headless_button_at(502, 0, true);
+    headless_button_at(510, 0, false);
     headless_at(900, [] {
         // The second picture is up: its pixels, and its colours cycling over 1–59.
         EXPECT_EQ(x_get_pix(5, 120, 0), 120 % 50 + 100);

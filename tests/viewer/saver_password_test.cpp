@@ -113,9 +113,10 @@ TEST_F(SaverPassword, EscapeThenAClickWhileLockedDrawsThePictureAgainAndStaysLoc
         EXPECT_TRUE(screen_mode().graphics) << "Escape left a locked saver";
         EXPECT_EQ(x_get_pix(100, 100, 0), 10);
     });
-    headless_button_at(300, 0, true);
-    headless_key_at(300, ESC);  // in the same pass as the click: still no command
-    headless_button_at(320, 0, false);
+    // A click within one retrace (one held longer draws again once the picture is up).
+    headless_button_at(302, 0, true);
+    headless_key_at(302, ESC);  // in the same pass as the click: still no command
+    headless_button_at(310, 0, false);
     headless_at(500, [] {
         EXPECT_EQ(x_get_pix(100, 100, 0), 20) << "the click drew the next picture";
         EXPECT_EQ(state().saver_protected, 1);

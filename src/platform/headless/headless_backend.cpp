@@ -99,9 +99,11 @@ void tone(unsigned hertz) {
 
 void show_cursor(bool) {}
 
+bool script_left() { return !g.script.empty(); }
+
 const GraphicsBackend HEADLESS = {
     "headless", display_available, open_screen, close_screen, present,
-    deliver_due_events, wait_event, frame_ms, tone, show_cursor, true,
+    deliver_due_events, wait_event, frame_ms, tone, show_cursor, true, script_left,
 };
 
 void window_point(double window_x, double window_y) {

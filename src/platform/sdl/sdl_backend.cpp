@@ -409,9 +409,11 @@ void show_cursor(bool visible) {
     if (g_window.window) SDL_ShowCursor(visible ? SDL_ENABLE : SDL_DISABLE);
 }
 
+bool always() { return true; }
+
 const GraphicsBackend SDL_BACKEND = {
     "sdl", display_available, open_window, close_window, present,
-    poll_events, wait_event, frame_ms, tone, show_cursor, false,
+    poll_events, wait_event, frame_ms, tone, show_cursor, false, always,
 };
 
 }  // namespace

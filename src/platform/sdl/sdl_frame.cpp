@@ -13,6 +13,9 @@ struct Frame {
     SDL_Renderer* renderer = nullptr;  // none: straight into the window surface
     SDL_Texture* texture = nullptr;
     int width = 0, height = 0;  // mode pixels
+    // The window surface last drawn in: while it is the same, its bars are there.
+    const void* surface_pixels = nullptr;
+    int surface_w = 0, surface_h = 0, surface_mode_w = 0, surface_mode_h = 0;
 };
 Frame g_frame;
 
@@ -31,8 +34,17 @@ void present_to_surface() {
         for (uint32_t& c : colours) c = SDL_MapRGB(surface->format, Uint8(c >> 16), Uint8(c >> 8), Uint8(c));
     const uint32_t black = SDL_MapRGB(surface->format, 0, 0, 0);
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    const ScreenMode& mode = screen_mode();
+    const bool same = surface->pixels == g_frame.surface_pixels && surface->w == g_frame.surface_w &&
+                      surface->h == g_frame.surface_h && mode.width == g_frame.surface_mode_w &&
+                      mode.height == g_frame.surface_mode_h;
     screen_render_scaled(colours, black, static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w,
-                         surface->h);
+                         surface->h, !same);
+    g_frame.surface_pixels = surface->pixels;
+    g_frame.surface_w = surface->w;
+    g_frame.surface_h = surface->h;
+    g_frame.surface_mode_w = mode.width;
+    g_frame.surface_mode_h = mode.height;
     if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     SDL_UpdateWindowSurface(g_frame.window);
 }

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/display_probe.h"
 #include "platform/graphics_backend.h"
 #include "platform/graphics_screen.h"
 #include "platform/process.h"
@@ -30,6 +31,8 @@ struct Host {
     XImage* image = nullptr;
     XShmSegmentInfo shm{};
     bool shm_attached = false;
+    bool fresh = false;  // the image is new: its bars are still to be drawn
+    int mode_w = 0, mode_h = 0;  // the mode of the last frame: another moves the bars
     int shift_r = 0, shift_g = 0, shift_b = 0;
     uint32_t alpha = 0;
 };
@@ -86,6 +89,7 @@ bool make_image() {
                     XSync(g_host.display, False);
                     shmctl(g_host.shm.shmid, IPC_RMID, nullptr);
                     if (!g_x_failed) {
+                        g_host.fresh = true;
                         g_host.shm_attached = true;
                         g_host.image = image;
                         return true;
@@ -104,6 +108,7 @@ bool make_image() {
     if (!pixels) return false;
     g_host.image = XCreateImage(g_host.display, g_host.visual, unsigned(g_host.depth), ZPixmap, 0, pixels, w, h, 32, 0);
     if (!g_host.image) std::free(pixels);
+    g_host.fresh = true;
     return g_host.image && g_host.image->bits_per_pixel == 32;
 }
 
@@ -121,7 +126,13 @@ bool connect(std::string& why) {
     g_host.display = XOpenDisplay(nullptr);
     if (!g_host.display) {
         const char* name = std::getenv("DISPLAY");
-        why = std::string("cannot connect to the X display ") + (name && *name ? name : "(DISPLAY is not set)");
+        if (!name || !*name) {
+            why = "no display to draw in the host's window on (DISPLAY is not set)";
+            return false;
+        }
+        const std::string probe = x11_display_unreachable(name);
+        why = std::string("cannot connect to display ") + name + ": " +
+              (probe.empty() ? "the connection was refused" : probe);
         return false;
     }
     XSetErrorHandler(note_x_error);
@@ -219,8 +230,13 @@ void present() {
         c = g_host.alpha | (((c >> 16) & 0xFF) << g_host.shift_r) | (((c >> 8) & 0xFF) << g_host.shift_g) |
             ((c & 0xFF) << g_host.shift_b);
     XImage* image = g_host.image;
+    const ScreenMode& mode = screen_mode();
+    if (mode.width != g_host.mode_w || mode.height != g_host.mode_h) g_host.fresh = true;
+    g_host.mode_w = mode.width;
+    g_host.mode_h = mode.height;
     screen_render_scaled(colours, g_host.alpha, reinterpret_cast<uint32_t*>(image->data), image->bytes_per_line / 4,
-                         image->width, image->height);
+                         image->width, image->height, g_host.fresh);
+    g_host.fresh = false;
     const unsigned w = unsigned(image->width), h = unsigned(image->height);
     if (g_host.shm_attached)
         XShmPutImage(g_host.display, g_host.window, g_host.gc, image, 0, 0, 0, 0, w, h, False);
@@ -245,10 +261,13 @@ double frame_ms() { return 1000.0 / 60.0; }
 // A hack is silent, and never shows a pointer of its own over the host's window.
 void no_tone(unsigned) {}
 void no_cursor(bool) {}
+// The host ends the hack itself (SIGTERM); until then input may always come.
+bool until_the_host_ends_it() { return true; }
 
 const GraphicsBackend HOST_WINDOW_BACKEND = {
     "host window", display_available, open_host, close_screen, present,
     poll_events,   wait_event,        frame_ms,  no_tone,      no_cursor, false,
+    until_the_host_ends_it,
 };
 
 }  // namespace
