@@ -115,8 +115,9 @@ TEST(Batch, ZoomRunWritesNumberedFramesAndOneTotalTime) {
                           "Brannoc's Fractal Disk-output Renderer, started 11/23/95, v1.0\n\n"
                           "Frame 1 of 3 (33% done)\n\nCreating z0000.pcx as a 60x40 PCX file...\n"
                           "Rendering... (this could take a while!)\n",
-                          "\nTotal computational time for current frame: 0:00 mins.\n"
-                          "-------------------------------------------------------------\n",
+                          // The clock's seconds: 0 on an idle machine, a few on a busy one.
+                          "\nTotal computational time for current frame: 0:0",
+                          " mins.\n-------------------------------------------------------------\n",
                           "Frame 2 of 3 (67% done)", "z0001.pcx", "Frame 3 of 3 (100% done)",
                           "z0002.pcx", "\nTotal time: "}))
         << run.output;

@@ -64,7 +64,10 @@ printf 'mode: disk\nfile: c.pcx\nwidth: 16\nheight: 8\npalette: nowhere.map\n' >
 rm c.pcx
 "$prefix/bin/kelmora" c.par > c.out 2> c.err < /dev/null
 [ "$(cat c.err)" = "Palette file nowhere.map not found; using the built-in palette." ] || { echo "stderr: $(cat c.err)"; exit 1; }
-diff <(sed 's/plain.par/c.par/; /seconds to comply/d; /min. left/d' plain.out) <(sed '/min. left/d' c.out) > /dev/null \
+# The times (the progress bar's estimates, the frame's total) are the clock's, not the
+# program's: a busy machine may take a second longer over one of the two frames.
+diff <(sed 's/plain.par/c.par/; /seconds to comply/d; /min. left/d; /computational time/d' plain.out) \
+     <(sed '/min. left/d; /computational time/d' c.out) > /dev/null \
   || { echo "standard output changed:"; diff plain.out c.out; exit 1; }
 printf 'mode: disk\nwidth: 16\nheight: 8\nfile: out/x.pcx\n' > d.par
 "$prefix/bin/kelmora" d.par > d.out 2> d.err < /dev/null

@@ -26,8 +26,10 @@
 #include "files/parm_reader.h"
 #include "platform/headless_fixture.h"
 #include "platform/text_file.h"
+#include "support/render_log.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -402,13 +404,18 @@ TEST_F(ScreenPlacementWindow, FullscreenOpensTheWindowFullScreenAndAltEnterStill
     EXPECT_TRUE(size_is(id, 960, 600)) << output_of("xdotool getwindowgeometry " + id);
     std::system(("xdotool key --window " + id + " alt+Return 2>/dev/null").c_str());
     EXPECT_TRUE(size_is(id, 1024, 768));
-    // A key sent while the window manager is still settling the window can be lost.
-    int code = -1;
-    for (int n = 0; n < 25 && code < 0; ++n) {
-        std::system(("xdotool key --window " + id + " Escape 2>/dev/null").c_str());
-        code = program->exit_within(200);
-    }
-    EXPECT_EQ(code, 0) << log();
+    // The saver drops the keys typed during its render and before its loop begins: Escape
+    // waits for the render to be over and the colours to move, then ends the saver.
+    ASSERT_TRUE(wait_until([&] { return render_log_finished(dir_.file("render.log")); })) << log();
+    const std::vector<uint32_t> drawn = shot_of(id);
+    ASSERT_TRUE(wait_until([&] {
+        const std::vector<uint32_t> now = shot_of(id);
+        int recoloured = 0;
+        for (size_t p = 0; p < now.size() && p < drawn.size(); ++p) recoloured += now[p] != drawn[p];
+        return recoloured > 10000;
+    })) << "the colours do not move\n" << log();
+    std::system(("xdotool key --window " + id + " Escape 2>/dev/null").c_str());
+    EXPECT_EQ(program->exit_within(wait_limit_ms(5000)), 0) << log();
 }
 
 }  // namespace
