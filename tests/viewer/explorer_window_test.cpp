@@ -288,4 +288,49 @@ TEST(ExplorerWindow, TwoWheelStepsAndOneBackspace) {
 #endif
 }
 
+// A slow cycling (speed 30000: seven minutes between two palette steps) in a real window:
+// Escape leaves and Ctrl-C stops the program within moments, not at the next step.
+TEST(ExplorerWindow, ASlowCyclingStillAnswersEscapeAndCtrlC) {
+#ifndef KELMORA_HAVE_SDL
+    GTEST_SKIP() << "built without SDL2";
+#else
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (!have_program(tool)) GTEST_SKIP() << tool << " is not installed";
+    VirtualDisplay display(1024, 768);
+    ASSERT_TRUE(display.start()) << "Xvfb did not start";
+    struct Case {
+        const char* how;
+        int exit_code;
+    };
+    for (const Case& c : {Case{"Escape", 0}, Case{"SIGINT", 130}}) {
+        TempDir dir;
+        write_file(dir.file("a.par"), "mode: screen\nwidth: 320\nheight: 200\niterations: 64\nspeed: 30000\n");
+        ChildProcess child(fork());
+        if (child == 0) {
+            if (chdir(dir.path().c_str()) != 0) _exit(126);
+            std::freopen("/dev/null", "r", stdin);
+            std::freopen("out.txt", "w", stdout);
+            unsetenv("KELMORA_VIDEO");
+            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            execl(KELMORA_BINARY, KELMORA_BINARY, "a.par", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_TRUE(renders_done(dir.file("render.log"), 1)) << read_file(dir.file("out.txt"));
+        Window window;
+        ASSERT_TRUE(find_window(window));
+        ASSERT_TRUE(taking_keys(display, dir.path(), window));
+        if (c.exit_code == 0)
+            std::system(("xdotool windowfocus --sync " + window.id + " key Escape 2>/dev/null").c_str());
+        else
+            kill(child, SIGINT);
+        int status = -1;
+        ASSERT_TRUE(wait_until([&] { return waitpid(child, &status, WNOHANG) == child; }))
+            << "kelmora did not end after " << c.how << " while it waited to cycle";
+        child.forget();
+        ASSERT_TRUE(WIFEXITED(status)) << c.how;
+        EXPECT_EQ(WEXITSTATUS(status), c.exit_code) << c.how << "\n" << read_file(dir.file("out.txt"));
+    }
+#endif
+}
+
 }  // namespace
