@@ -114,6 +114,26 @@ if start_frame "C-z"; then
   [ "$(tail -c 769 g.pcx | head -c 1 | od -An -tx1 | tr -d ' ')" = "0c" ] || fail "C-z: the frame was not completed"
 fi
 
+# Standard output closed early by `| head`: the frame is written whole and the terminal
+# given back when Kelmora is done (no SIGPIPE ends it half-way in raw mode).
+cat > quick.par <<'PAR'
+mode: disk
+file: q.pcx
+width: 600
+height: 400
+iterations: 3000
+PAR
+rm -f rc.txt q.pcx
+stty sane < "$(t display -p -t k '#{pane_tty}')"
+run "'$kelmora' quick.par | head -c 100 > /dev/null; echo done > rc.txt"
+if wait_until '[ -s rc.txt ]'; then
+  wait_until cooked || fail "| head: line editing or echo left off"
+  [ "$(tail -c 769 q.pcx | head -c 1 | od -An -tx1 | tr -d ' ')" = "0c" ] || fail "| head: the frame was not written whole"
+  ls -a | grep -q partial && fail "| head: a temporary file was left behind"
+else
+  fail "| head: kelmora did not end"
+fi
+
 # The menus: Ctrl-Z leaves the alternate screen with the cursor shown, fg brings the
 # desktop back whole.
 rm -f rc.txt
