@@ -13,9 +13,10 @@ esac
 build=$top/build
 cores=$(nproc)
 
-"$top/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMORA_BENCH=ON
-
 logs=$(mktemp -d)
+# The build's own output only when it fails.
+"$top/scripts/setup.sh" "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKELMORA_BENCH=ON > "$logs/build.txt" 2>&1 \
+  || { cat "$logs/build.txt"; rm -rf "$logs"; exit 1; }
 busy=()
 suite=
 stop_busy() {
@@ -47,16 +48,18 @@ failed_runs=0
 failed_logs=()
 for run in $(seq "$runs"); do
   log=$logs/run$run.txt
+  started=$SECONDS
   setsid ctest --test-dir "$build" -j"$cores" --output-on-failure > "$log" 2>&1 &
   suite=$!
   status=0
   wait "$suite" || status=$?
   suite=
+  took="$((SECONDS - started)) s"
   if [ "$status" -eq 0 ]; then
-    echo "run $run/$runs: $(grep -E 'tests passed' "$log" || echo 'passed')"
+    echo "run $run/$runs: $(grep -E 'tests passed' "$log" || echo 'passed') ($took)"
   else
     failed_runs=$((failed_runs + 1))
-    echo "run $run/$runs: FAILED: $(grep -E 'tests passed' "$log" || echo 'ctest failed')"
+    echo "run $run/$runs: FAILED: $(grep -E 'tests passed' "$log" || echo 'ctest failed') ($took)"
     sed -n '/The following tests FAILED:/,$p' "$log" | grep -E '^[[:space:]]+[0-9]+ - ' || true
     failed_logs+=("$run")
   fi
