@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 BigReal::BigReal() : BigReal(0.0) {}
@@ -72,8 +73,12 @@ bool BigReal::operator==(const BigReal& other) const { return mpfr_equal_p(value
 
 long deep_bits(double size, double spacing) {
     if (!(size >= 1.0)) size = 1.0;
+    // A centre beyond the doubles (edges near ±1e308 summed) counts as the largest one,
+    // so the bits stay a finite number (at most about 2100).
+    if (!std::isfinite(size)) size = std::numeric_limits<double>::max();
     if (!(spacing > 0.0) || !std::isfinite(spacing)) return BigReal::MIN_BITS;
-    const double span = std::log2(size / spacing);
+    const double ratio = size / spacing;
+    const double span = std::isfinite(ratio) ? std::log2(ratio) : std::log2(size) - std::log2(spacing);
     const long bits = static_cast<long>(std::ceil(span > 0 ? span : 0)) + 64;
     return bits < BigReal::MIN_BITS ? BigReal::MIN_BITS : bits;
 }

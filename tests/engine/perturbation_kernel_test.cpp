@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <set>
 #include <string>
 #include <vector>
@@ -164,6 +165,25 @@ TEST(DeepReference, TheKernelsFollowTheLimitAndAnEmptyCall) {
     }
     EscapePoints none;
     perturbation_steps_points(none, p.params, nullptr);
+}
+
+// The reference's precision: the digits between the centre's size and a pixel, and
+// 64 bits more; a finite number for any pair, a quotient beyond the doubles included.
+TEST(DeepReference, ThePrecisionFollowsTheDepthAndStaysFinite) {
+    const double inf = std::numeric_limits<double>::infinity(), nan = std::nan("");
+    const struct {
+        double size, spacing;
+        long least, most;
+    } cases[] = {
+        {1.0, 1e-30, 163, 165},     {0.5, 1e-30, 163, 165},  {1e10, 1e-20, 163, 165},
+        {inf, 1e-300, 2080, 2090},  {1e308, 1e-300, 2080, 2090}, {nan, 1e-20, 130, 132},
+        {1.0, 0.0, 64, 64},         {1.0, nan, 64, 64},      {1.0, 10.0, 64, 64},
+    };
+    for (const auto& c : cases) {
+        const long bits = deep_bits(c.size, c.spacing);
+        EXPECT_GE(bits, c.least) << c.size << " " << c.spacing;
+        EXPECT_LE(bits, c.most) << c.size << " " << c.spacing;
+    }
 }
 
 TEST(DeepReference, TheOrbitIsKeptForTheSameViewAndLowerLimits) {
