@@ -82,7 +82,7 @@ wait "$pid" 2> /dev/null
 rm -f g.pcx nohup.out
 
 # Address-space limits. A sanitizer build cannot start under one at all: skipped there.
-if ! (ulimit -v 4000000; "$kelmora" --version > /dev/null 2>&1); then
+if ! (ulimit -v 4000000; "$kelmora" --version > /dev/null 2>&1) 2> /dev/null; then
   echo "no address-space limits for this build: skipped"
   exit $status
 fi
