@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+#include "bench_main.h"
+
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/render_threads.h"
@@ -228,13 +230,4 @@ void register_all() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::printf("Kernel path chosen here: %s; usable cores: %d\n", kernel_path_name(best_kernel_path()),
-                usable_cores());
-    register_all();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_kernel_benchmarks(argc, argv, register_all); }

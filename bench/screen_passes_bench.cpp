@@ -23,6 +23,8 @@
 #include <string>
 #include <ctime>
 
+#include "bench_main.h"
+
 #include "display/resolution_table.h"
 #include "driver/system.h"
 #include "engine/escape_kernel.h"
@@ -212,13 +214,4 @@ void register_all() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::printf("Kernel path chosen here: %s; usable cores: %d\n", kernel_path_name(best_kernel_path()),
-                usable_cores());
-    register_all();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
+int main(int argc, char** argv) { return run_kernel_benchmarks(argc, argv, register_all); }
