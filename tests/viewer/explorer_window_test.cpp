@@ -17,6 +17,7 @@
 #include "files/parm_reader.h"
 #include "platform/headless_fixture.h"
 #include "platform/text_file.h"
+#include "support/headless_picture.h"
 #include "support/pcx_decode.h"
 #include "support/render_log.h"
 #include "support/test_support.h"
@@ -29,31 +30,6 @@ const char* SCREEN_FILE =
     "mode: screen\nwidth: 320\nheight: 200\niterations: 64\nspeed: -1\n"
     "x1: -2.2\nx2: 0.8\ny1: -1.2\ny2: 1.2\npalette: blend.map\n";
 const char* DISK_FILE = "mode: disk\nfile: after.pcx\nwidth: 16\nheight: 8\n";
-
-// The picture the explorer must show, computed on the headless screen in this process.
-std::vector<uint32_t> headless_picture(const std::string& dir) {
-    ScopedCwd cwd(dir);
-    fresh_program_state();
-    headless_select();
-    init_global_variables();
-    pass_start_limit = 0;
-    ProgramState& s = state();
-    set_text(s.parm_filename, "a.par");
-    s.pfp = text_open("a.par");
-    capture_output([] {
-        process_parms();
-        init_system();
-    });
-    text_close(s.pfp);
-    s.pfp = nullptr;
-    render_scene();
-    std::vector<uint32_t> picture = headless_screenshot();
-    capture_output([] { shutdown_system(); });
-    free_razurev_mem();
-    std::remove("render.log");
-    graphics_use_backend(nullptr);
-    return picture;
-}
 
 struct Window {
     std::string id;
@@ -146,7 +122,7 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
     write_file(dir.file("a.par"), SCREEN_FILE);
     write_file(dir.file("b.par"), DISK_FILE);
     write_file(dir.file("blend.map"), read_file(std::string(KELMORA_SOURCE_DIR) + "/data/blendfff.map"));
-    const std::vector<uint32_t> expected = headless_picture(dir.path());
+    const std::vector<uint32_t> expected = headless_picture(dir.path(), "a.par");
     ASSERT_EQ(expected.size(), 320u * 200u);
 
     VirtualDisplay display(1024, 768);

@@ -26,6 +26,7 @@
 #include "files/parm_reader.h"
 #include "platform/headless_fixture.h"
 #include "platform/text_file.h"
+#include "support/headless_picture.h"
 #include "support/render_log.h"
 #include "support/test_support.h"
 #include "support/virtual_display.h"
@@ -55,31 +56,6 @@ std::string saver_file(int speed, const char* extra = "") {
     return "mode: saver\nwidth: 320\nheight: 200\niterations: 64\nx1: -2.2\nx2: 0.8\ny1: -1.2\ny2: 1.2\n"
            "palette: warm.map\npalette ttl: 32000\nspeed: " +
            std::to_string(speed) + "\n" + extra;
-}
-
-// The picture the saver must show, computed on the headless screen in this process.
-std::vector<uint32_t> headless_picture(const std::string& dir, const std::string& par) {
-    ScopedCwd cwd(dir);
-    fresh_program_state();
-    headless_select();
-    init_global_variables();
-    pass_start_limit = 0;
-    ProgramState& s = state();
-    set_text(s.parm_filename, par.c_str());
-    s.pfp = text_open(par.c_str());
-    capture_output([] {
-        process_parms();
-        init_system();
-    });
-    text_close(s.pfp);
-    s.pfp = nullptr;
-    render_scene();
-    std::vector<uint32_t> picture = headless_screenshot();
-    capture_output([] { shutdown_system(); });
-    free_razurev_mem();
-    std::remove("render.log");
-    graphics_use_backend(nullptr);
-    return picture;
 }
 
 // The mode's picture as a window of w × h must show it: the largest picture of its shape
