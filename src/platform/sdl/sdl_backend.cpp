@@ -24,6 +24,9 @@ struct Window {
     SDL_Window* window = nullptr;
     int width = 0, height = 0;  // mode pixels
     bool suppress_text = false;  // the text of a key already taken as Ctrl or Alt
+    // The display's frame length, asked once: frame_ms runs at every keyboard poll (a
+    // render: every row). Forgotten (0) when the window or a display changes.
+    double frame_ms = 0;
 };
 
 Window g_window;
@@ -321,7 +324,10 @@ void handle(const SDL_Event& event) {
     if (!g_window.window) return;
     switch (event.type) {
         case SDL_QUIT: screen_key(27); break;
+        case SDL_DISPLAYEVENT: g_window.frame_ms = 0; break;
         case SDL_WINDOWEVENT:
+            // Moved to another display, or full screen on one: its rate is asked again.
+            g_window.frame_ms = 0;
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) screen_key(27);
             else screen_request_present();
             break;
@@ -356,12 +362,18 @@ bool wait_event(double milliseconds) {
     return true;
 }
 
-double frame_ms() {
+double display_frame_ms() {
     SDL_DisplayMode mode;
     int display = g_window.window ? SDL_GetWindowDisplayIndex(g_window.window) : 0;
     if (SDL_GetCurrentDisplayMode(display < 0 ? 0 : display, &mode) == 0 && mode.refresh_rate > 0)
         return 1000.0 / mode.refresh_rate;
     return 1000.0 / 60.0;
+}
+
+double frame_ms() {
+    if (!g_window.window) return display_frame_ms();
+    if (g_window.frame_ms <= 0) g_window.frame_ms = display_frame_ms();
+    return g_window.frame_ms;
 }
 
 // The speaker's square wave, a quiet one: the PC speaker was never loud.
