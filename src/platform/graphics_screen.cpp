@@ -71,8 +71,10 @@ bool geometry_changed() {
     return changed;
 }
 
-void present() {
-    g_screen.last_present_ms = real_ms();
+// `timed`: the moment is kept for the next frame's wait (a backend that shows every
+// change at once has no wait, and is spared the clock).
+void present(bool timed = true) {
+    if (timed) g_screen.last_present_ms = real_ms();
     ++g_screen.presents;
     graphics_backend().present();
 }
@@ -89,8 +91,11 @@ bool picture_changed() {
 
 void present_if_due() {
     if (!g_screen.open) return;
-    if (real_ms() - g_screen.last_present_ms < graphics_backend().frame_ms()) return;
-    if (picture_changed()) present();
+    // Asked as often as the keyboard is (a render: every row), so the clock is read only
+    // when a frame has a length to wait for.
+    const double frame = graphics_backend().frame_ms();
+    if (frame > 0 && real_ms() - g_screen.last_present_ms < frame) return;
+    if (picture_changed()) present(frame > 0);
 }
 
 // The keyboard while the window is open: keys come from the window; waiting for one

@@ -28,6 +28,14 @@ void vmem_write(int64_t address, uint8_t value) {
 void vmem_write_scattered(int64_t base, const uint16_t* offsets, const int32_t* values, int count) {
     if (count <= 0) return;
     uint8_t* bytes = memory().data();
+    // A row of a render comes here whole: when every offset a uint16_t can hold lands
+    // inside, no pixel needs its own check.
+    if (base >= 0 && base + UINT16_MAX < VIDEO_MEMORY_BYTES) {
+        uint8_t* const row = bytes + base;
+        for (int k = 0; k < count; ++k) row[offsets[k]] = static_cast<uint8_t>(values[k]);
+        g_dirty = true;
+        return;
+    }
     for (int k = 0; k < count; ++k) {
         const int64_t address = base + offsets[k];
         if (inside(address)) bytes[address] = static_cast<uint8_t>(values[k]);
