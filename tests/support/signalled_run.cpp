@@ -16,14 +16,18 @@ namespace {
 
 constexpr std::uintmax_t PCX_HEADER_BYTES = 128;
 
-// A frame file in the making, past its header: at least one row is on disk.
+// A frame file in the making, past its header: at least one row is on disk (the
+// picture's stdio buffer reaches the disk only whole, so by then rows are counted).
+// A file that cannot be measured (renamed into place or removed since the listing)
+// is no sign of rows: file_size then answers the largest size there is.
 bool frame_has_rows(const std::string& directory) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
         const std::string name = entry.path().filename().string();
-        if (name[0] == '.' && name.find(".partial-") != std::string::npos &&
-            entry.file_size(error) > PCX_HEADER_BYTES)
-            return true;
+        if (name[0] != '.' || name.find(".partial-") == std::string::npos) continue;
+        std::error_code size_error;
+        const std::uintmax_t size = entry.file_size(size_error);
+        if (!size_error && size > PCX_HEADER_BYTES) return true;
     }
     return false;
 }
