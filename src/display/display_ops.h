@@ -11,7 +11,7 @@
 bool mode_x();
 
 // Once a VESA mode is set, scr_width and scr_height hold its last column and row (the
-// kit's maxx and maxy), one short of its size, as the original program left them: the
+// kit's maxx and maxy), one short of its size, since the screen mapping divides by them: the
 // 1 to add back for the size (0 on Mode X, where they stay the size).
 int16_t screen_size_shortfall();
 

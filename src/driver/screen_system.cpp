@@ -63,7 +63,7 @@ void set_vesa_mode() {
     setSuperVGAMode(s.screen_resolution);
     require_screen();
     // Kept on purpose: on VESA screens scr_width and scr_height become the last column
-    // and row (maxx, maxy), one short of the size, as the original left them. The screen
+    // and row (maxx, maxy), one short of the size, as the VESA kit reports them. The screen
     // mapping divides by them, so making them the size would move every VESA picture by
     // a fraction of a pixel and change its colours and its render.log. What needs the
     // size adds the 1 back: the Render command and the snapshot through display_ops'

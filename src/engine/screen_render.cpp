@@ -99,7 +99,7 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row
         // The pixels that stayed at colour 0 are left as they are: writing 0 over 0.
         const CarriedOrbits::Coloured coloured = orbits.coloured(r);
         display_put_pixels(y, coloured.x, coloured.colour, coloured.count);
-        // Kept on purpose: as in the original, every pixel computed leaves its point in
+        // Kept on purpose: every pixel computed leaves its point in
         // cx/cy (the Julia constant's fields) and its place in scr_x/scr_y, so after an
         // explorer render cx/cy hold the last computed pixel's point; a snapshot ("s")
         // writes them as its "cx:" and "cy:" lines. A row leaves those of its last one.
@@ -188,7 +188,7 @@ bool run_deep_pass(int32_t limit, int width, int height, int first_row, const De
             ++counts.tried;
             if (colours[x] != 0) ++counts.successes;
             display_put_pixel(x, y, colours[x]);
-            // Kept on purpose: as in the original, every pixel computed leaves its point in
+            // Kept on purpose: every pixel computed leaves its point in
             // cx/cy (the Julia constant's fields) and its place in scr_x/scr_y, so after an
             // explorer render cx/cy hold the last computed pixel's point; a snapshot ("s")
             // writes them as its "cx:" and "cy:" lines.

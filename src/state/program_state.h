@@ -1,6 +1,7 @@
 // The one process-wide state through which every part of Kelmora talks: what to
 // render, the window of the plane, the limits, palettes, saver, viewer and batch
-// settings. Member names, widths and start values are those of the original program;
+// settings. Member names, widths and start values are fixed by the parameter files and
+// snapshots they round-trip through;
 // text fields are fixed arrays so that their 39-character limits stay real.
 #pragma once
 
@@ -103,10 +104,10 @@ struct ProgramState {
     TextFile* pfp = nullptr;
     int16_t cfg_stop = 1;
 
-    // Beside the original table: `zoom steps:` of the parameter file being rendered
+    // Beside the core settings: `zoom steps:` of the parameter file being rendered
     // (0 linear, 1 geometric), linear again for each file that does not say.
     int16_t zoom_steps = 0;
-    // Beside the original table: the explorer's box has the screen's shape (the "b" key)
+    // Beside the core settings: the explorer's box has the screen's shape (the "b" key)
     // instead of being square; then box_height, not box_width, is its vertical side.
     bool box_of_screen_shape = false;
 
