@@ -153,20 +153,34 @@ double twin_rate(const DeepBenchView& v) {
     return known[v.name] = static_cast<double>(p.twin_iterations) / best;
 }
 
-void deep_benchmark(benchmark::State& state, const DeepBenchView& v, KernelPath path) {
-    if (!kernel_path_available(path)) {
-        state.SkipWithError("this processor lacks the instructions of this path");
-        return;
-    }
-    const Prepared& p = prepared(v);
-    std::vector<unsigned char> out;
+// False, with the benchmark marked skipped, where this processor cannot run `path`.
+bool path_usable(benchmark::State& state, KernelPath path) {
+    if (kernel_path_available(path)) return true;
+    state.SkipWithError("this processor lacks the instructions of this path");
+    return false;
+}
+
+// Times `time_one` once per benchmark iteration as its manual time; the best of them.
+template <class F>
+double best_manual_time(benchmark::State& state, F&& time_one) {
     double best = 1e30;
     for (auto _ : state) {
-        const double t = time_deep(p, path, out);
+        const double t = time_one();
         state.SetIterationTime(t);
         best = std::min(best, t);
-        benchmark::DoNotOptimize(out.data());
     }
+    return best;
+}
+
+void deep_benchmark(benchmark::State& state, const DeepBenchView& v, KernelPath path) {
+    if (!path_usable(state, path)) return;
+    const Prepared& p = prepared(v);
+    std::vector<unsigned char> out;
+    const double best = best_manual_time(state, [&] {
+        const double t = time_deep(p, path, out);
+        benchmark::DoNotOptimize(out.data());
+        return t;
+    });
     const double rate = static_cast<double>(p.deep_iterations) / best;
     state.counters["Giter/s"] = rate / 1e9;
     state.counters["reference_ms"] = p.reference_seconds * 1e3;
@@ -178,14 +192,12 @@ void deep_benchmark(benchmark::State& state, const DeepBenchView& v, KernelPath 
 void same_window_benchmark(benchmark::State& state, const DeepBenchView& v) {
     const Prepared& p = prepared(v);
     std::vector<unsigned char> out(p.same.re.size() * p.same.im.size());
-    double best = 1e30, deep_best = 1e30;
-    for (auto _ : state) {
+    const double best = best_manual_time(state, [&] {
         auto start = std::chrono::steady_clock::now();
         escape_colours_points(p.same.points(), twin_params(), out.data());
-        const double t = seconds_since(start);
-        state.SetIterationTime(t);
-        best = std::min(best, t);
-    }
+        return seconds_since(start);
+    });
+    double deep_best = 1e30;
     for (int n = 0; n < 3; ++n) deep_best = std::min(deep_best, time_deep(p, best_kernel_path(), out));
     const double rate = static_cast<double>(p.same_iterations) / best;
     state.counters["Giter/s"] = rate / 1e9;
@@ -193,18 +205,10 @@ void same_window_benchmark(benchmark::State& state, const DeepBenchView& v) {
 }
 
 void twin_benchmark(benchmark::State& state, const DeepBenchView& v, KernelPath path) {
-    if (!kernel_path_available(path)) {
-        state.SkipWithError("this processor lacks the instructions of this path");
-        return;
-    }
+    if (!path_usable(state, path)) return;
     const Prepared& p = prepared(v);
     std::vector<unsigned char> out;
-    double best = 1e30;
-    for (auto _ : state) {
-        const double t = time_twin(p, path, out);
-        state.SetIterationTime(t);
-        best = std::min(best, t);
-    }
+    const double best = best_manual_time(state, [&] { return time_twin(p, path, out); });
     state.counters["Giter/s"] = static_cast<double>(p.twin_iterations) / best / 1e9;
 }
 
