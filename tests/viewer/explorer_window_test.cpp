@@ -112,6 +112,22 @@ private:
     pid_t pid_;
 };
 
+// Starts kelmora on `pattern` in `dir`, in a real window on the test's display, with no
+// standard input and its standard output in out.txt; returns its pid.
+pid_t start_in_window(const std::string& dir, const char* pattern) {
+    const pid_t pid = fork();
+    if (pid != 0) return pid;
+    if (chdir(dir.c_str()) != 0) _exit(126);
+    std::freopen("/dev/null", "r", stdin);
+    std::freopen("out.txt", "w", stdout);
+    unsetenv("KELMORA_VIDEO");
+    // The X client libraries under SDL keep blocks until the process ends; in the
+    // sanitizer build their leak report is not ours to make.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+    execl(KELMORA_BINARY, KELMORA_BINARY, pattern, static_cast<char*>(nullptr));
+    _exit(127);
+}
+
 TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
 #ifndef KELMORA_HAVE_SDL
     GTEST_SKIP() << "built without SDL2";
@@ -127,18 +143,7 @@ TEST(ExplorerWindow, PictureClickSnapshotAndEscapeInARealWindow) {
 
     VirtualDisplay display(1024, 768);
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
-    ChildProcess child(fork());
-    if (child == 0) {
-        if (chdir(dir.path().c_str()) != 0) _exit(126);
-        std::freopen("/dev/null", "r", stdin);
-        std::freopen("out.txt", "w", stdout);
-        unsetenv("KELMORA_VIDEO");
-        // The X client libraries under SDL keep blocks until the process ends; in the
-        // sanitizer build their leak report is not ours to make.
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(KELMORA_BINARY, KELMORA_BINARY, "?.par", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    ChildProcess child(start_in_window(dir.path(), "?.par"));
     ASSERT_TRUE(renders_done(dir.file("render.log"), 1))
         << read_file(dir.file("out.txt")) << read_file(dir.file("render.log"));
     Window window;
@@ -219,16 +224,7 @@ TEST(ExplorerWindow, TwoWheelStepsAndOneBackspace) {
     write_file(dir.file("blend.map"), read_file(std::string(KELMORA_SOURCE_DIR) + "/data/blendfff.map"));
     VirtualDisplay display(1024, 768);
     ASSERT_TRUE(display.start()) << "Xvfb did not start";
-    ChildProcess child(fork());
-    if (child == 0) {
-        if (chdir(dir.path().c_str()) != 0) _exit(126);
-        std::freopen("/dev/null", "r", stdin);
-        std::freopen("out.txt", "w", stdout);
-        unsetenv("KELMORA_VIDEO");
-        setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-        execl(KELMORA_BINARY, KELMORA_BINARY, "a.par", static_cast<char*>(nullptr));
-        _exit(127);
-    }
+    ChildProcess child(start_in_window(dir.path(), "a.par"));
     ASSERT_TRUE(renders_done(dir.file("render.log"), 1))
         << read_file(dir.file("out.txt")) << read_file(dir.file("render.log"));
     Window window;
@@ -281,16 +277,7 @@ TEST(ExplorerWindow, ASlowCyclingStillAnswersEscapeAndCtrlC) {
     for (const Case& c : {Case{"Escape", 0}, Case{"SIGINT", 130}}) {
         TempDir dir;
         write_file(dir.file("a.par"), "mode: screen\nwidth: 320\nheight: 200\niterations: 64\nspeed: 30000\n");
-        ChildProcess child(fork());
-        if (child == 0) {
-            if (chdir(dir.path().c_str()) != 0) _exit(126);
-            std::freopen("/dev/null", "r", stdin);
-            std::freopen("out.txt", "w", stdout);
-            unsetenv("KELMORA_VIDEO");
-            setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
-            execl(KELMORA_BINARY, KELMORA_BINARY, "a.par", static_cast<char*>(nullptr));
-            _exit(127);
-        }
+        ChildProcess child(start_in_window(dir.path(), "a.par"));
         ASSERT_TRUE(renders_done(dir.file("render.log"), 1)) << read_file(dir.file("out.txt"));
         Window window;
         ASSERT_TRUE(find_window(window));
