@@ -26,7 +26,7 @@ void display_put_pixel(int x, int y, int colour) {
         putPixel(x, y, colour);
 }
 
-void display_put_pixels(int y, const uint16_t* xs, const int32_t* colours, int count) {
+void display_put_pixels(int y, const uint16_t* xs, const uint16_t* colours, int count) {
     if (mode_x())
         x_put_pix_row(y, page(), xs, colours, count);
     else

@@ -2,47 +2,16 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <new>
+#include <cstring>
 
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
-#include "platform/large_block.h"
 
 namespace {
 
 // Pixels handed to the kernel in one call: enough for its lanes to run full, few
 // enough that a call's working copies stay in the cache.
 constexpr size_t CALL_PIXELS = 2048;
-
-}  // namespace
-
-CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon,
-                             int16_t last_color)
-    : re_(std::move(re)), im_(std::move(im)), event_horizon_(event_horizon), last_color_(last_color) {
-    const size_t pixels = re_.size() * im_.size();
-    // Left unwritten: a row's first pass writes its stretch (on the worker that runs it).
-    const size_t doubles = pixels * sizeof(double), counts = pixels * sizeof(int32_t);
-    block_.reset(large_block_alloc(2 * doubles + counts + pixels * sizeof(uint16_t)));
-    if (!block_) throw std::bad_alloc();  // as a vector of that size would
-    char* at = static_cast<char*>(block_.get());
-    zr_ = reinterpret_cast<double*>(at);
-    zi_ = reinterpret_cast<double*>(at + doubles);
-    steps_ = reinterpret_cast<int32_t*>(at + 2 * doubles);
-    x_ = reinterpret_cast<uint16_t*>(at + 2 * doubles + counts);
-    pending_.assign(im_.size(), static_cast<int32_t>(re_.size()));
-    first_step_.assign(im_.size(), 0);
-    first_step_last_x_.assign(im_.size(), -1);
-    results_.assign(im_.size(), PassRow{});
-}
-
-void CarriedOrbits::FreeBlock::operator()(void* block) const { large_block_free(block); }
-
-CarriedOrbits::Coloured CarriedOrbits::coloured(int r) const {
-    const size_t at = base(r) + static_cast<size_t>(pending(r));
-    return Coloured{x_ + at, steps_ + at, results_[static_cast<size_t>(r)].successes};
-}
-
-namespace {
 
 // escape_colour for one limit and cycle, the remainder taken by a multiplication: exact
 // for every count below 2^16 and cycle of 1 to 2^15 − 1 (count·e < 2^40, where e ≤ cycle
@@ -65,7 +34,56 @@ struct ColourCycle {
     }
 };
 
+// A known count and its column in one word, so that sorting by the word sorts by the
+// count (counts and columns stay below 2^16).
+uint32_t known_key(int32_t count, int32_t x) {
+    return static_cast<uint32_t>(count) << 16 | static_cast<uint32_t>(x);
+}
+
 }  // namespace
+
+// The working copies of one run_rows call, pixel by pixel: c and z of the pixels
+// computed, the steps they took, and the known counts a row gathers before sorting.
+struct CarriedOrbits::Scratch {
+    explicit Scratch(size_t capacity)
+        : cr(capacity), ci(capacity), zr(capacity), zi(capacity), steps(capacity), keys(capacity) {}
+    std::vector<double> cr, ci, zr, zi;
+    std::vector<int32_t> steps;
+    std::vector<uint32_t> keys;
+    std::vector<int32_t> first_of_count;  // where each count goes in a counting sort
+};
+
+CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon,
+                             int16_t last_color)
+    : re_(std::move(re)), im_(std::move(im)), event_horizon_(event_horizon), last_color_(last_color),
+      rows_(im_.size()) {}
+
+int CarriedOrbits::pending(int r) const {
+    if (fresh_) return static_cast<int>(re_.size());
+    const Row& row = rows_[static_cast<size_t>(r)];
+    return row.orbits + row.known_end - row.known_begin;
+}
+
+int CarriedOrbits::tried(int r) const {
+    const Row& row = rows_[static_cast<size_t>(r)];
+    return row.first_step + row.orbits + row.known_end - row.coloured_begin;
+}
+
+CarriedOrbits::Coloured CarriedOrbits::coloured(int r) const {
+    const Row& row = rows_[static_cast<size_t>(r)];
+    const int32_t at = row.coloured_begin;
+    return Coloured{row.lx + at, row.lv + at, row.known_begin - at};
+}
+
+int CarriedOrbits::last_tried_column(int r) const {
+    // The pixels tried are the orbits left, the list from the pass's coloured on (those
+    // it coloured and those still known) and the ones that left at the first step.
+    const Row& row = rows_[static_cast<size_t>(r)];
+    int last = row.first_step_last_x;
+    for (int32_t k = 0; k < row.orbits; ++k) last = std::max<int>(last, row.ox[k]);
+    for (int32_t k = row.coloured_begin; k < row.known_end; ++k) last = std::max<int>(last, row.lx[k]);
+    return last;
+}
 
 void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
     limit_ = limit;
@@ -73,183 +91,183 @@ void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
     ahead_ = std::max(ahead, limit);
 }
 
-void CarriedOrbits::sort_rows(int first, int end) {
-    const size_t width = re_.size();
-    std::vector<uint16_t> coloured_x(width);
-    std::vector<int32_t> coloured_colour(width);
+void CarriedOrbits::take_known(Row& row) const {
     const ColourCycle colour_of(limit_, last_color_);
-    for (int r = first; r < end; ++r) {
-        const size_t b = base(r);
-        const int visited = pending_[static_cast<size_t>(r)];
-        PassRow& result = results_[static_cast<size_t>(r)];
-        result.tried = visited + first_step_[static_cast<size_t>(r)];
-        result.last_x = std::max(visited > 0 ? x_[b + static_cast<size_t>(visited) - 1] : -1,
-                                 first_step_last_x_[static_cast<size_t>(r)]);
-        int kept = 0, coloured = 0;
-        for (int j = 0; j < visited; ++j) {
-            const size_t at = b + static_cast<size_t>(j);
-            const int32_t held = steps_[at];
-            if (held < 0 && -1 - held < limit_) {
-                coloured_x[static_cast<size_t>(coloured)] = x_[at];
-                coloured_colour[static_cast<size_t>(coloured++)] = colour_of.of(-1 - held);
-                continue;
-            }
-            // Moved down the row's stretch, z with it while it is an orbit.
-            const size_t to = b + static_cast<size_t>(kept++);
-            if (to == at) continue;
-            x_[to] = x_[at];
-            steps_[to] = held;
-            if (held >= 0) {
-                zr_[to] = zr_[at];
-                zi_[to] = zi_[at];
-            }
+    row.coloured_begin = row.known_begin;
+    int32_t k = row.known_begin;
+    for (; k < row.known_end && row.lv[k] < limit_; ++k) row.lv[k] = static_cast<uint16_t>(colour_of.of(row.lv[k]));
+    row.known_begin = k;
+}
+
+void CarriedOrbits::place_known(Row& row, int32_t at, Scratch& scratch, int count) const {
+    const uint32_t* keys = scratch.keys.data();
+    uint16_t *const lx = row.lx + at, *const lv = row.lv + at;
+    // The counts lie from the limit up to the steps run ahead: where that span is short
+    // beside the pixels, they are counted into place; else sorted.
+    const size_t span = static_cast<size_t>(ahead_ - limit_) + 1;
+    if (span <= 4 * static_cast<size_t>(count)) {
+        std::vector<int32_t>& first = scratch.first_of_count;
+        first.assign(span + 1, 0);
+        for (int k = 0; k < count; ++k) ++first[(keys[k] >> 16) - static_cast<uint32_t>(limit_) + 1];
+        for (size_t c = 1; c <= span; ++c) first[c] += first[c - 1];
+        for (int k = 0; k < count; ++k) {
+            const int32_t to = first[(keys[k] >> 16) - static_cast<uint32_t>(limit_)]++;
+            lx[to] = static_cast<uint16_t>(keys[k] & 0xFFFF);
+            lv[to] = static_cast<uint16_t>(keys[k] >> 16);
         }
-        for (int k = 0; k < coloured; ++k) {
-            x_[b + static_cast<size_t>(kept + k)] = coloured_x[static_cast<size_t>(k)];
-            steps_[b + static_cast<size_t>(kept + k)] = coloured_colour[static_cast<size_t>(k)];
+    } else {
+        std::sort(scratch.keys.begin(), scratch.keys.begin() + count);
+        for (int k = 0; k < count; ++k) {
+            lx[k] = static_cast<uint16_t>(keys[k] & 0xFFFF);
+            lv[k] = static_cast<uint16_t>(keys[k] >> 16);
         }
-        pending_[static_cast<size_t>(r)] = kept;
-        result.successes = coloured;
     }
+    row.known_begin = at;
+    row.known_end = at + count;
+}
+
+void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, const double* zi,
+                              Scratch& scratch) const {
+    const int width = static_cast<int>(re_.size());
+    const int32_t more = ahead_;  // a row's first pass takes its pixels from z = c to ahead_
+    int orbits = 0, first_step = 0;
+    for (int x = 0; x < width; ++x) {
+        if (steps[x] >= more)
+            ++orbits;
+        else if (steps[x] == 0)
+            ++first_step;
+    }
+    // The block holds the orbits, and a list long enough for every other pixel and for
+    // each orbit once it leaves.
+    const size_t listed = static_cast<size_t>(width - first_step);
+    row.block.reset(new char[static_cast<size_t>(orbits) * (2 * sizeof(double) + sizeof(uint16_t)) +
+                             listed * 2 * sizeof(uint16_t)]);
+    char* at = row.block.get();
+    row.zr = reinterpret_cast<double*>(at);
+    row.zi = row.zr + orbits;
+    row.ox = reinterpret_cast<uint16_t*>(row.zi + orbits);
+    row.lx = row.ox + orbits;
+    row.lv = row.lx + listed;
+
+    const ColourCycle colour_of(limit_, last_color_);
+    int kept = 0, coloured = 0, known = 0;
+    for (int x = 0; x < width; ++x) {
+        const int32_t total = steps[x];
+        if (total >= more) {
+            row.zr[kept] = zr[x];
+            row.zi[kept] = zi[x];
+            row.ox[kept++] = static_cast<uint16_t>(x);
+        } else if (total == 0) {
+            row.first_step_last_x = x;
+        } else if (total < limit_) {
+            row.lx[coloured] = static_cast<uint16_t>(x);
+            row.lv[coloured++] = static_cast<uint16_t>(colour_of.of(total));
+        } else {
+            scratch.keys[static_cast<size_t>(known++)] = known_key(total, x);
+        }
+    }
+    row.orbits = kept;
+    row.first_step = first_step;
+    row.coloured_begin = 0;
+    place_known(row, coloured, scratch, known);
+}
+
+void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi,
+                              Scratch& scratch) const {
+    const int32_t more = ahead_ - carried_;
+    const ColourCycle colour_of(limit_, last_color_);
+    // Every count known is below the steps taken, so below this pass's limit: each of
+    // them gets its colour, moved down to the front of the list.
+    int32_t coloured = 0;
+    for (int32_t k = row.known_begin; k < row.known_end; ++k, ++coloured) {
+        row.lx[coloured] = row.lx[k];
+        row.lv[coloured] = static_cast<uint16_t>(colour_of.of(row.lv[k]));
+    }
+    int kept = 0, known = 0;
+    for (int32_t j = 0; j < row.orbits; ++j) {
+        const uint16_t x = row.ox[j];
+        if (steps[j] >= more) {
+            // Moved down (never up, so no orbit not yet read is written over).
+            row.zr[kept] = zr[j];
+            row.zi[kept] = zi[j];
+            row.ox[kept++] = x;
+            continue;
+        }
+        const int32_t total = carried_ + steps[j];
+        if (total < limit_) {
+            row.lx[coloured] = x;
+            row.lv[coloured++] = static_cast<uint16_t>(colour_of.of(total));
+        } else {
+            scratch.keys[static_cast<size_t>(known++)] = known_key(total, x);
+        }
+    }
+    row.orbits = kept;
+    row.coloured_begin = 0;
+    place_known(row, coloured, scratch, known);
 }
 
 void CarriedOrbits::run_rows(int first, int end) {
     // A pass within the steps run ahead: every count it needs is known.
-    if (!computing_) return sort_rows(first, end);
+    if (!computing_) {
+        for (int r = first; r < end; ++r) take_known(rows_[static_cast<size_t>(r)]);
+        return;
+    }
     const size_t width = re_.size();
-    const size_t capacity = std::max(CALL_PIXELS, width);
-    // The working copies of one call, pixel by pixel: the column and what the store
-    // held; for the pixels computed, c, z and the steps taken in the call.
-    std::vector<double> cr_v(capacity), ci_v(capacity), zr_v(capacity), zi_v(capacity);
-    std::vector<int32_t> held_v(capacity), steps_v(capacity), colour_v(capacity);
-    std::vector<uint16_t> column_v(capacity);
-    double *const cr = cr_v.data(), *const ci = ci_v.data(), *const zr = zr_v.data(), *const zi = zi_v.data();
-    int32_t *const held = held_v.data(), *const steps = steps_v.data(), *const colours = colour_v.data();
-    uint16_t* const column = column_v.data();
-    double *const store_zr = zr_, *const store_zi = zi_;
-    int32_t* const store_steps = steps_;
-    uint16_t* const store_x = x_;
+    Scratch scratch(std::max(CALL_PIXELS, width));
+    const size_t capacity = scratch.cr.size();
     const double* const re = re_.data();
-    int32_t* const pending = pending_.data();
-    const bool fresh = fresh_, computing = computing_;
-    const int32_t limit = limit_;
 
     EscapeParams params;
     params.event_horizon = event_horizon_;
     params.last_color = last_color_;
     // Every orbit in the store has taken carried_ steps; this pass takes them to ahead_.
-    const int32_t more = ahead_ - carried_;
-    params.limit = more;
-    const ColourCycle colour_of(limit, last_color_);
+    params.limit = ahead_ - carried_;
     for (int r = first; r < end;) {
-        // Whole rows, as many as fit in one call; the pixels with an orbit to run on go
-        // to the kernel.
-        size_t n = 0, computed = 0;
+        // Whole rows, as many as fit in one call; their orbits go to the kernel.
+        size_t n = 0;
         int rows_end = r;
-        for (; rows_end < end && n + static_cast<size_t>(pending[rows_end]) <= capacity; ++rows_end) {
-            const size_t b = base(rows_end);
-            const double im = im_[static_cast<size_t>(rows_end)];
-            const int count = pending[rows_end];
-            if (fresh) {
-                // Whole rows from z = c: the kernel takes them as a grid.
-                n += static_cast<size_t>(count);
-                computed += static_cast<size_t>(count);
-                continue;
+        for (; rows_end < end; ++rows_end) {
+            const Row& row = rows_[static_cast<size_t>(rows_end)];
+            const size_t count = fresh_ ? width : static_cast<size_t>(row.orbits);
+            if (n + count > capacity) break;
+            if (!fresh_) {
+                const double im = im_[static_cast<size_t>(rows_end)];
+                for (int32_t k = 0; k < row.orbits; ++k) {
+                    scratch.cr[n + static_cast<size_t>(k)] = re[row.ox[k]];
+                    scratch.ci[n + static_cast<size_t>(k)] = im;
+                }
+                std::memcpy(scratch.zr.data() + n, row.zr, count * sizeof(double));
+                std::memcpy(scratch.zi.data() + n, row.zi, count * sizeof(double));
             }
-            for (int k = 0; k < count; ++k, ++n) {
-                const size_t at = b + static_cast<size_t>(k);
-                const uint16_t x = store_x[at];
-                column[n] = x;
-                held[n] = store_steps[at];
-                if (!computing || held[n] < 0) continue;
-                cr[computed] = re[x];
-                ci[computed] = im;
-                zr[computed] = store_zr[at];
-                zi[computed] = store_zi[at];
-                ++computed;
-            }
+            n += count;
         }
-        if (computed > 0) {
+        if (n > 0) {
             EscapePoints points;
-            EscapeOrbits orbits{zr, zi};
-            if (fresh) {
+            EscapeOrbits orbits{scratch.zr.data(), scratch.zi.data()};
+            if (fresh_) {
+                // Whole rows from z = c: the kernel takes them as a grid.
                 points.re = re;
                 points.im = im_.data() + r;
                 points.columns = static_cast<int32_t>(width);
                 orbits.from_points = true;
             } else {
-                points.re = cr;
-                points.im = ci;
+                points.re = scratch.cr.data();
+                points.im = scratch.ci.data();
             }
-            points.count = computed;
-            escape_steps_orbits(points, orbits, params, steps);
+            points.count = n;
+            escape_steps_orbits(points, orbits, params, scratch.steps.data());
         }
-        // Back into each row's stretch: the pixels still to do first, in column order,
-        // then the ones that received a colour.
-        size_t k = 0, c = 0;
+        size_t p = 0;
         for (; r < rows_end; ++r) {
-            const size_t b = base(r);
-            const int visited = pending[r];
-            int32_t& first_steps = first_step_[static_cast<size_t>(r)];
-            int32_t& first_steps_last_x = first_step_last_x_[static_cast<size_t>(r)];
-            PassRow& result = results_[static_cast<size_t>(r)];
-            result.tried = visited + first_steps;
-            // A fresh row's pixels are its columns, each with no steps taken.
-            auto column_of = [&](size_t p, int j) { return fresh ? static_cast<uint16_t>(j) : column[p]; };
-            result.last_x = std::max(visited > 0 ? column_of(k + static_cast<size_t>(visited) - 1, visited - 1) : -1,
-                                     first_steps_last_x);
-            int kept = 0, left_at_once = 0;
-            for (int j = 0; j < visited; ++j) {
-                const size_t p = k + static_cast<size_t>(j);
-                // The count the pixel leaves at (known from an earlier pass, or worked out
-                // now), or the steps its orbit has taken while it has not left.
-                int32_t total;
-                bool carried = false;
-                size_t orbit = SIZE_MAX;
-                const int32_t was = fresh ? 0 : held[p];
-                if (was < 0) {
-                    total = -1 - was;
-                } else if (computing) {
-                    orbit = c++;
-                    carried = steps[orbit] >= more;
-                    total = was + steps[orbit];
-                } else {
-                    carried = true;  // its orbit has gone past this pass's limit
-                    total = was;
-                }
-                if (!carried && total == 0) {
-                    // Left at the first step (an orbit carried on has taken steps already).
-                    ++left_at_once;
-                    first_steps_last_x = std::max<int32_t>(first_steps_last_x, column_of(p, j));
-                    colours[j] = -1;
-                    continue;
-                }
-                colours[j] = !carried && total < limit ? colour_of.of(total) : 0;
-                if (colours[j] != 0) continue;
-                const size_t at = b + static_cast<size_t>(kept++);
-                store_x[at] = column_of(p, j);
-                if (!carried) {
-                    store_steps[at] = -1 - total;  // leaves beyond this pass's limit
-                    continue;
-                }
-                // Moved down the row's stretch (never up, so no pixel not yet read is hit).
-                store_zr[at] = orbit != SIZE_MAX ? zr[orbit] : store_zr[b + static_cast<size_t>(j)];
-                store_zi[at] = orbit != SIZE_MAX ? zi[orbit] : store_zi[b + static_cast<size_t>(j)];
-                store_steps[at] = total;
-            }
-            first_steps += left_at_once;
-            const int coloured = visited - kept - left_at_once;
-            if (coloured > 0) {
-                size_t at = b + static_cast<size_t>(kept);
-                for (int j = 0; j < visited; ++j) {
-                    if (colours[j] <= 0) continue;
-                    store_x[at] = column_of(k + static_cast<size_t>(j), j);
-                    store_steps[at++] = colours[j];
-                }
-            }
-            pending[r] = kept;
-            result.successes = coloured;
-            k += static_cast<size_t>(visited);
+            Row& row = rows_[static_cast<size_t>(r)];
+            const size_t count = fresh_ ? width : static_cast<size_t>(row.orbits);
+            const int32_t* steps = scratch.steps.data() + p;
+            const double *zr = scratch.zr.data() + p, *zi = scratch.zi.data() + p;
+            if (fresh_)
+                start_row(row, steps, zr, zi, scratch);
+            else
+                carry_row(row, steps, zr, zi, scratch);
+            p += count;
         }
     }
 }

@@ -28,8 +28,13 @@ constexpr int32_t HIGHEST_LIMIT = 32767;  // limits saturate here instead of wra
 constexpr float GOOD_FIRST_PASS = 0.5f;
 constexpr float WORTH_GOING_ON = 0.04f;
 constexpr float NO_BEST_AFTER_GOOD_FIRST_PASS = 200.0f;
-// Steps a computing pass takes beyond its limit: two passes' worth.
+// Steps a computing pass takes beyond its limit: two passes' worth at first, twice as
+// many after each computing pass while the passes colour plenty, so that a long run of
+// passes seldom computes; two passes' worth again once a pass colours few, for the end
+// may then be near and steps beyond it are lost.
 constexpr int32_t LOOK_AHEAD = 2 * LIMIT_STEP;
+constexpr int32_t MAX_LOOK_AHEAD = 32 * LIMIT_STEP;
+constexpr float SURE_TO_GO_ON = 2 * WORTH_GOING_ON;
 
 struct PassCounts {
     unsigned long tried = 0;
@@ -64,17 +69,34 @@ std::vector<int> cut_jobs(const CarriedOrbits& orbits, long pending, int32_t mor
     return first;
 }
 
+// Kept on purpose: every pixel computed leaves its point in cx/cy (the Julia
+// constant's fields) and its place in scr_x/scr_y, so after an explorer render cx/cy
+// hold the last computed pixel's point; a snapshot ("s") writes them as its "cx:" and
+// "cy:" lines. A pass leaves those of the last pixel of the last row it tried pixels in.
+void leave_last_point(const CarriedOrbits& orbits, int r, int first_row) {
+    if (r < 0) return;
+    ProgramState& s = state();
+    const int x = orbits.last_tried_column(r);
+    s.cx = orbits.column_re(x);
+    s.cy = orbits.row_im(r);
+    s.scr_x = static_cast<int16_t>(x);
+    s.scr_y = static_cast<int16_t>(first_row + r);
+}
+
 // One pass at limit L over the pixels still at colour 0, each going on from the orbit
 // the last pass left; false when a key stopped it. The workers run jobs of rows ahead
 // while this thread draws the finished rows in order and polls the keyboard after each
-// row, as a single thread would.
+// row, as a single thread would. A pass that only takes known counts costs as little as
+// the pixels it colours, and runs here row by row.
 bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row, PassCounts& counts) {
-    ProgramState& s = state();
     orbits.begin_pass(limit, ahead);
-    long pending = 0;
-    for (int r = 0; r < orbits.rows(); ++r) pending += orbits.pending(r);
-    const std::vector<int> jobs = cut_jobs(orbits, pending, orbits.steps_to_take() + VISIT_STEPS);
-    const int job_count = static_cast<int>(jobs.size()) - 1;
+    std::vector<int> jobs;
+    if (orbits.computes()) {
+        long pending = 0;
+        for (int r = 0; r < orbits.rows(); ++r) pending += orbits.pending(r);
+        jobs = cut_jobs(orbits, pending, orbits.steps_to_take() + VISIT_STEPS);
+    }
+    const int job_count = jobs.empty() ? 0 : static_cast<int>(jobs.size()) - 1;
     // The workers see only the store and the job list, never the program state.
     auto run_jobs = [&orbits, &jobs](int first, int count, unsigned char*) {
         for (int j = first; j < first + count; ++j)
@@ -83,37 +105,31 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row
     std::optional<RowPipeline> pipeline;
     if (job_count > 1) pipeline.emplace(job_count, 0, run_jobs, 1);
 
-    int job = -1;
+    int job = -1, last_row = -1;
     for (int r = 0; r < orbits.rows(); ++r) {
-        if (r == jobs[static_cast<size_t>(job) + 1]) {
+        if (!orbits.computes()) {
+            orbits.run_rows(r, r + 1);
+        } else if (r == jobs[static_cast<size_t>(job) + 1]) {
             ++job;
             if (pipeline)
                 pipeline->row(job);
             else
                 run_jobs(job, 1, nullptr);
         }
-        const int y = first_row + r;
-        const PassRow& row = orbits.result(r);
-        counts.tried += static_cast<unsigned long>(row.tried);
-        counts.successes += static_cast<unsigned long>(row.successes);
+        const int tried = orbits.tried(r);
         // The pixels that stayed at colour 0 are left as they are: writing 0 over 0.
         const CarriedOrbits::Coloured coloured = orbits.coloured(r);
-        display_put_pixels(y, coloured.x, coloured.colour, coloured.count);
-        // Kept on purpose: every pixel computed leaves its point in
-        // cx/cy (the Julia constant's fields) and its place in scr_x/scr_y, so after an
-        // explorer render cx/cy hold the last computed pixel's point; a snapshot ("s")
-        // writes them as its "cx:" and "cy:" lines. A row leaves those of its last one.
-        if (row.last_x >= 0) {
-            s.cx = orbits.column_re(row.last_x);
-            s.cy = orbits.row_im(r);
-            s.scr_x = static_cast<int16_t>(row.last_x);
-            s.scr_y = static_cast<int16_t>(y);
-        }
+        counts.tried += static_cast<unsigned long>(tried);
+        counts.successes += static_cast<unsigned long>(coloured.count);
+        display_put_pixels(first_row + r, coloured.x, coloured.colour, coloured.count);
+        if (tried > 0) last_row = r;
         if (kb_hit()) {
+            leave_last_point(orbits, last_row, first_row);
             while (kb_hit()) kb_getch();
             return false;
         }
     }
+    leave_last_point(orbits, last_row, first_row);
     orbits.end_pass();
     return true;
 }
@@ -268,6 +284,7 @@ void render_scene() {
     CarriedOrbits orbits(std::move(re), std::move(im), s.event_horizon, s.last_color);
 
     float best = 0.0f;
+    int32_t look_ahead = LOOK_AHEAD;
     for (int pass = 1; limit > 0 && limit < end_limit; ++pass) {
         if (log) {
             std::fprintf(log, "Pass %2d, %4d max iterations: ", pass, limit);
@@ -275,9 +292,9 @@ void render_scene() {
         }
         PassCounts counts;
         // A pass that computes runs the orbits on for the next passes too (never past
-        // the highest limit a pass of this render can have): they then cost a visit
-        // of their pixels and no kernel.
-        const int32_t ahead = std::min({limit + LOOK_AHEAD, end_limit - 1, HIGHEST_LIMIT});
+        // the highest limit a pass of this render can have): they then cost only the
+        // pixels they colour.
+        const int32_t ahead = std::min({limit + look_ahead, end_limit - 1, HIGHEST_LIMIT});
         const bool finished = deep ? run_deep_pass(limit, width, height, first_row, *deep, counts)
                                    : run_pass(orbits, limit, ahead, first_row, counts);
         if (!finished) break;
@@ -287,6 +304,8 @@ void render_scene() {
             std::fprintf(log, "%lu/%lu (%f%%) tried, %lu/%lu (%f%%) successful.\n", counts.tried, area,
                          area ? counts.tried * 100.0 / static_cast<double>(area) : 0.0, counts.successes,
                          counts.tried, static_cast<double>(ratio * 100.0f));
+        if (!deep && orbits.computes()) look_ahead = std::min(look_ahead * 2, MAX_LOOK_AHEAD);
+        if (ratio < SURE_TO_GO_ON) look_ahead = LOOK_AHEAD;
         limit = next_limit(limit, ratio, counts);
     }
     if (log) std::fclose(log);

@@ -85,7 +85,7 @@ void x_put_pix(int x, int y, unsigned page, int colour) {
     vmem_write(address(x, y, page), static_cast<uint8_t>(colour));
 }
 
-void x_put_pix_row(int y, unsigned page, const uint16_t* xs, const int32_t* colours, int count) {
+void x_put_pix_row(int y, unsigned page, const uint16_t* xs, const uint16_t* colours, int count) {
     vmem_write_scattered(address(0, y, page), xs, colours, count);
 }
 

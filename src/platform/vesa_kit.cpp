@@ -125,7 +125,7 @@ void writeText(int x, int y, const char* text, int32_t colour) {
         font_draw_char(FONT_8X16, static_cast<unsigned char>(*text), x, y, static_cast<int>(colour), plot);
 }
 
-void putPixels(int y, const uint16_t* xs, const int32_t* colours, int count) {
+void putPixels(int y, const uint16_t* xs, const uint16_t* colours, int count) {
     if (putPixel != put_pixel_8) {
         for (int k = 0; k < count; ++k) putPixel(xs[k], y, colours[k]);
         return;

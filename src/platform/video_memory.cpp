@@ -25,7 +25,7 @@ void vmem_write(int64_t address, uint8_t value) {
     g_dirty = true;
 }
 
-void vmem_write_scattered(int64_t base, const uint16_t* offsets, const int32_t* values, int count) {
+void vmem_write_scattered(int64_t base, const uint16_t* offsets, const uint16_t* values, int count) {
     if (count <= 0) return;
     uint8_t* bytes = memory().data();
     // A row of a render comes here whole: when every offset a uint16_t can hold lands

@@ -14,7 +14,7 @@ uint8_t vmem_read(int64_t address);
 void vmem_write(int64_t address, uint8_t value);
 // Bytes at base + offsets[k] (values[k] cut to a byte), k from 0 to count − 1: a row's
 // scattered pixels in one call.
-void vmem_write_scattered(int64_t base, const uint16_t* offsets, const int32_t* values, int count);
+void vmem_write_scattered(int64_t base, const uint16_t* offsets, const uint16_t* values, int count);
 // A run of bytes, cut to the memory.
 void vmem_fill(int64_t address, int64_t count, uint8_t value);
 void vmem_clear();
