@@ -27,6 +27,7 @@ void display_put_pixel(int x, int y, int colour) {
 }
 
 void display_put_pixels(int y, const uint16_t* xs, const uint16_t* colours, int count) {
+    if (count <= 0) return;  // most rows of a late pass
     if (mode_x())
         x_put_pix_row(y, page(), xs, colours, count);
     else

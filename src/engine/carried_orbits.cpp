@@ -13,27 +13,6 @@ namespace {
 // enough that a call's working copies stay in the cache.
 constexpr size_t CALL_PIXELS = 2048;
 
-// escape_colour for one limit and cycle, the remainder taken by a multiplication: exact
-// for every count below 2^16 and cycle of 1 to 2^15 − 1 (count·e < 2^40, where e ≤ cycle
-// is the error of the scaled reciprocal). Limits of the screen stay below 2^15.
-struct ColourCycle {
-    int32_t limit;
-    int16_t cycle;
-    uint64_t reciprocal;
-    bool fast;
-    ColourCycle(int32_t lim, int16_t last_color)
-        : limit(lim), cycle(last_color), reciprocal(0), fast(last_color >= 1 && lim <= 65536) {
-        if (fast) reciprocal = (uint64_t{1} << 40) / static_cast<uint64_t>(last_color) + 1;
-    }
-    int32_t of(int32_t count) const {
-        if (!fast) return escape_colour(count, limit, cycle);
-        if (count >= limit || count <= 0) return 0;
-        const auto n = static_cast<uint64_t>(count);
-        const auto r = static_cast<int32_t>(n - ((n * reciprocal) >> 40) * static_cast<uint64_t>(cycle));
-        return r == 0 ? 1 : r;
-    }
-};
-
 // A known count and its column in one word, so that sorting by the word sorts by the
 // count (counts and columns stay below 2^16).
 uint32_t known_key(int32_t count, int32_t x) {
@@ -45,11 +24,14 @@ uint32_t known_key(int32_t count, int32_t x) {
 // The working copies of one run_rows call, pixel by pixel: c and z of the pixels
 // computed, the steps they took, and the known counts a row gathers before sorting.
 struct CarriedOrbits::Scratch {
-    explicit Scratch(size_t capacity)
-        : cr(capacity), ci(capacity), zr(capacity), zi(capacity), steps(capacity), keys(capacity) {}
-    std::vector<double> cr, ci, zr, zi;
-    std::vector<int32_t> steps;
-    std::vector<uint32_t> keys;
+    // Left unwritten: every call writes what it reads.
+    explicit Scratch(size_t size)
+        : capacity(size), cr(new double[size]), ci(new double[size]), zr(new double[size]), zi(new double[size]),
+          steps(new int32_t[size]), keys(new uint32_t[size]) {}
+    size_t capacity;
+    std::unique_ptr<double[]> cr, ci, zr, zi;
+    std::unique_ptr<int32_t[]> steps;
+    std::unique_ptr<uint32_t[]> keys;
     std::vector<int32_t> first_of_count;  // where each count goes in a counting sort
 };
 
@@ -62,6 +44,12 @@ int CarriedOrbits::pending(int r) const {
     if (fresh_) return static_cast<int>(re_.size());
     const Row& row = rows_[static_cast<size_t>(r)];
     return row.orbits + row.known_end - row.known_begin;
+}
+
+int CarriedOrbits::known(int r) const {
+    if (fresh_) return 0;
+    const Row& row = rows_[static_cast<size_t>(r)];
+    return row.known_end - row.known_begin;
 }
 
 int CarriedOrbits::tried(int r) const {
@@ -85,22 +73,31 @@ int CarriedOrbits::last_tried_column(int r) const {
     return last;
 }
 
+int32_t CarriedOrbits::colour_of(int32_t count) const {
+    if (!colour_fast_) return escape_colour(count, limit_, last_color_);
+    if (count >= limit_ || count <= 0) return 0;
+    const auto n = static_cast<uint64_t>(count);
+    const auto r = static_cast<int32_t>(n - ((n * colour_reciprocal_) >> 40) * static_cast<uint64_t>(last_color_));
+    return r == 0 ? 1 : r;
+}
+
 void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
     limit_ = limit;
+    colour_fast_ = last_color_ >= 1 && limit <= 65536;
+    if (colour_fast_) colour_reciprocal_ = (uint64_t{1} << 40) / static_cast<uint64_t>(last_color_) + 1;
     computing_ = fresh_ || limit > carried_;
     ahead_ = std::max(ahead, limit);
 }
 
 void CarriedOrbits::take_known(Row& row) const {
-    const ColourCycle colour_of(limit_, last_color_);
-    row.coloured_begin = row.known_begin;
     int32_t k = row.known_begin;
-    for (; k < row.known_end && row.lv[k] < limit_; ++k) row.lv[k] = static_cast<uint16_t>(colour_of.of(row.lv[k]));
+    row.coloured_begin = k;
+    for (; k < row.known_end && row.lv[k] < limit_; ++k) row.lv[k] = static_cast<uint16_t>(colour_of(row.lv[k]));
     row.known_begin = k;
 }
 
 void CarriedOrbits::place_known(Row& row, int32_t at, Scratch& scratch, int count) const {
-    const uint32_t* keys = scratch.keys.data();
+    const uint32_t* keys = scratch.keys.get();
     uint16_t *const lx = row.lx + at, *const lv = row.lv + at;
     // The counts lie from the limit up to the steps run ahead: where that span is short
     // beside the pixels, they are counted into place; else sorted.
@@ -116,7 +113,7 @@ void CarriedOrbits::place_known(Row& row, int32_t at, Scratch& scratch, int coun
             lv[to] = static_cast<uint16_t>(keys[k] >> 16);
         }
     } else {
-        std::sort(scratch.keys.begin(), scratch.keys.begin() + count);
+        std::sort(scratch.keys.get(), scratch.keys.get() + count);
         for (int k = 0; k < count; ++k) {
             lx[k] = static_cast<uint16_t>(keys[k] & 0xFFFF);
             lv[k] = static_cast<uint16_t>(keys[k] >> 16);
@@ -149,7 +146,6 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     row.lx = row.ox + orbits;
     row.lv = row.lx + listed;
 
-    const ColourCycle colour_of(limit_, last_color_);
     int kept = 0, coloured = 0, known = 0;
     for (int x = 0; x < width; ++x) {
         const int32_t total = steps[x];
@@ -161,7 +157,7 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
             row.first_step_last_x = x;
         } else if (total < limit_) {
             row.lx[coloured] = static_cast<uint16_t>(x);
-            row.lv[coloured++] = static_cast<uint16_t>(colour_of.of(total));
+            row.lv[coloured++] = static_cast<uint16_t>(colour_of(total));
         } else {
             scratch.keys[static_cast<size_t>(known++)] = known_key(total, x);
         }
@@ -175,13 +171,12 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
 void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi,
                               Scratch& scratch) const {
     const int32_t more = ahead_ - carried_;
-    const ColourCycle colour_of(limit_, last_color_);
     // Every count known is below the steps taken, so below this pass's limit: each of
     // them gets its colour, moved down to the front of the list.
     int32_t coloured = 0;
     for (int32_t k = row.known_begin; k < row.known_end; ++k, ++coloured) {
         row.lx[coloured] = row.lx[k];
-        row.lv[coloured] = static_cast<uint16_t>(colour_of.of(row.lv[k]));
+        row.lv[coloured] = static_cast<uint16_t>(colour_of(row.lv[k]));
     }
     int kept = 0, known = 0;
     for (int32_t j = 0; j < row.orbits; ++j) {
@@ -196,7 +191,7 @@ void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, 
         const int32_t total = carried_ + steps[j];
         if (total < limit_) {
             row.lx[coloured] = x;
-            row.lv[coloured++] = static_cast<uint16_t>(colour_of.of(total));
+            row.lv[coloured++] = static_cast<uint16_t>(colour_of(total));
         } else {
             scratch.keys[static_cast<size_t>(known++)] = known_key(total, x);
         }
@@ -214,7 +209,7 @@ void CarriedOrbits::run_rows(int first, int end) {
     }
     const size_t width = re_.size();
     Scratch scratch(std::max(CALL_PIXELS, width));
-    const size_t capacity = scratch.cr.size();
+    const size_t capacity = scratch.capacity;
     const double* const re = re_.data();
 
     EscapeParams params;
@@ -236,14 +231,14 @@ void CarriedOrbits::run_rows(int first, int end) {
                     scratch.cr[n + static_cast<size_t>(k)] = re[row.ox[k]];
                     scratch.ci[n + static_cast<size_t>(k)] = im;
                 }
-                std::memcpy(scratch.zr.data() + n, row.zr, count * sizeof(double));
-                std::memcpy(scratch.zi.data() + n, row.zi, count * sizeof(double));
+                std::memcpy(scratch.zr.get() + n, row.zr, count * sizeof(double));
+                std::memcpy(scratch.zi.get() + n, row.zi, count * sizeof(double));
             }
             n += count;
         }
         if (n > 0) {
             EscapePoints points;
-            EscapeOrbits orbits{scratch.zr.data(), scratch.zi.data()};
+            EscapeOrbits orbits{scratch.zr.get(), scratch.zi.get()};
             if (fresh_) {
                 // Whole rows from z = c: the kernel takes them as a grid.
                 points.re = re;
@@ -251,18 +246,18 @@ void CarriedOrbits::run_rows(int first, int end) {
                 points.columns = static_cast<int32_t>(width);
                 orbits.from_points = true;
             } else {
-                points.re = scratch.cr.data();
-                points.im = scratch.ci.data();
+                points.re = scratch.cr.get();
+                points.im = scratch.ci.get();
             }
             points.count = n;
-            escape_steps_orbits(points, orbits, params, scratch.steps.data());
+            escape_steps_orbits(points, orbits, params, scratch.steps.get());
         }
         size_t p = 0;
         for (; r < rows_end; ++r) {
             Row& row = rows_[static_cast<size_t>(r)];
             const size_t count = fresh_ ? width : static_cast<size_t>(row.orbits);
-            const int32_t* steps = scratch.steps.data() + p;
-            const double *zr = scratch.zr.data() + p, *zi = scratch.zi.data() + p;
+            const int32_t* steps = scratch.steps.get() + p;
+            const double *zr = scratch.zr.get() + p, *zi = scratch.zi.get() + p;
             if (fresh_)
                 start_row(row, steps, zr, zi, scratch);
             else

@@ -30,6 +30,8 @@ public:
     // Pixels of row r still at colour 0 that a pass visits (those that left at the
     // first step are not among them: see Row::first_step).
     int pending(int r) const;
+    // Of them, those whose count is known from the steps run ahead.
+    int known(int r) const;
 
     // A pass at `limit` is about to run. When it goes past the steps the orbits have
     // taken, it runs them on to `ahead` (at least `limit`): the later passes up to that
@@ -88,6 +90,10 @@ private:
     };
     struct Scratch;
 
+    // escape_colour at the pass's limit, the remainder taken by a multiplication: exact
+    // for every count below 2^16 and cycle of 1 to 2^15 − 1 (count·e < 2^40, where
+    // e ≤ cycle is the error of the scaled reciprocal). Screen limits stay below 2^15.
+    int32_t colour_of(int32_t count) const;
     // A pass that only takes known counts, on row r.
     void take_known(Row& row) const;
     // The first pass of row r, from the kernel's steps for its columns and the z of
@@ -106,5 +112,7 @@ private:
     int32_t limit_ = 0;    // the pass begun
     int32_t ahead_ = 0;
     bool computing_ = false;
+    bool colour_fast_ = false;
+    uint64_t colour_reciprocal_ = 0;
     std::vector<Row> rows_;
 };

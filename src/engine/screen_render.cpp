@@ -41,31 +41,35 @@ struct PassCounts {
     unsigned long successes = 0;
 };
 
-// Jobs of about this many pending pixels go to one worker at a time; passes with less
-// work than a wake-up of the workers costs run on this thread.
-constexpr int SMALLEST_JOB = 1024;
-constexpr int LARGEST_JOB = 16384;
+// Jobs of about this many pending pixels go to one worker at a time, and of at least
+// SMALLEST_JOB steps' worth; passes with less work than a wake-up of the workers costs
+// run on this thread.
+constexpr long SMALLEST_JOB = 65536;
+constexpr long LARGEST_JOB = 16384;
 constexpr int JOBS_PER_THREAD = 4;
 constexpr double WORK_FOR_WORKERS = 262144;  // pending pixels times the steps they may take
 constexpr int32_t VISIT_STEPS = 16;          // what a pixel's visit costs, counted in steps
+constexpr int32_t TAKE_STEPS = 2;            // what taking a known count costs
 
-// Runs of whole rows holding about `job` pending pixels each: the first row of each,
-// and the end.
-std::vector<int> cut_jobs(const CarriedOrbits& orbits, long pending, int32_t more_steps) {
+// Runs of whole rows holding about `job` pixels of work each (row r has work[r]): the
+// first row of each, and the end.
+std::vector<int> cut_jobs(const std::vector<int>& work, long total, int32_t steps_each) {
     const int threads = render_threads();
-    const long job = std::clamp<long>(pending / (JOBS_PER_THREAD * threads), SMALLEST_JOB, LARGEST_JOB);
+    const int rows = static_cast<int>(work.size());
+    const long smallest = std::max<long>(1, SMALLEST_JOB / steps_each);
+    const long job = std::clamp<long>(total / (JOBS_PER_THREAD * threads), std::min(smallest, LARGEST_JOB), LARGEST_JOB);
     std::vector<int> first{0};
-    if (threads > 1 && static_cast<double>(pending) * more_steps >= WORK_FOR_WORKERS) {
+    if (threads > 1 && static_cast<double>(total) * steps_each >= WORK_FOR_WORKERS) {
         long held = 0;
-        for (int r = 0; r < orbits.rows(); ++r) {
+        for (int r = 0; r < rows; ++r) {
             if (held >= job) {
                 first.push_back(r);
                 held = 0;
             }
-            held += orbits.pending(r);
+            held += work[static_cast<size_t>(r)];
         }
     }
-    first.push_back(orbits.rows());
+    first.push_back(rows);
     return first;
 }
 
@@ -90,13 +94,15 @@ void leave_last_point(const CarriedOrbits& orbits, int r, int first_row) {
 // the pixels it colours, and runs here row by row.
 bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row, PassCounts& counts) {
     orbits.begin_pass(limit, ahead);
-    std::vector<int> jobs;
-    if (orbits.computes()) {
-        long pending = 0;
-        for (int r = 0; r < orbits.rows(); ++r) pending += orbits.pending(r);
-        jobs = cut_jobs(orbits, pending, orbits.steps_to_take() + VISIT_STEPS);
-    }
-    const int job_count = jobs.empty() ? 0 : static_cast<int>(jobs.size()) - 1;
+    // A computing pass visits every pending pixel; one that takes known counts only
+    // those with a count known.
+    const bool computes = orbits.computes();
+    std::vector<int> work(static_cast<size_t>(orbits.rows()));
+    long total = 0;
+    for (int r = 0; r < orbits.rows(); ++r)
+        total += work[static_cast<size_t>(r)] = computes ? orbits.pending(r) : orbits.known(r);
+    const std::vector<int> jobs = cut_jobs(work, total, computes ? orbits.steps_to_take() + VISIT_STEPS : TAKE_STEPS);
+    const int job_count = static_cast<int>(jobs.size()) - 1;
     // The workers see only the store and the job list, never the program state.
     auto run_jobs = [&orbits, &jobs](int first, int count, unsigned char*) {
         for (int j = first; j < first + count; ++j)
@@ -107,7 +113,7 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row
 
     int job = -1, last_row = -1;
     for (int r = 0; r < orbits.rows(); ++r) {
-        if (!orbits.computes()) {
+        if (!computes && !pipeline) {
             orbits.run_rows(r, r + 1);
         } else if (r == jobs[static_cast<size_t>(job) + 1]) {
             ++job;

@@ -89,11 +89,11 @@ bool picture_changed() {
     return memory || dac || geometry || requested;
 }
 
-void present_if_due() {
+// Asked as often as the keyboard is (a render: every row), so the clock is read only
+// when a frame has a length to wait for, and the backend is looked up by the caller.
+void present_if_due(const GraphicsBackend& backend) {
     if (!g_screen.open) return;
-    // Asked as often as the keyboard is (a render: every row), so the clock is read only
-    // when a frame has a length to wait for.
-    const double frame = graphics_backend().frame_ms();
+    const double frame = backend.frame_ms();
     if (frame > 0 && real_ms() - g_screen.last_present_ms < frame) return;
     if (picture_changed()) present(frame > 0);
 }
@@ -273,8 +273,9 @@ const std::string& screen_open_error() { return g_screen.open_error; }
 
 void screen_poll() {
     if (!g_screen.open) return;
-    graphics_backend().poll_events();
-    present_if_due();
+    const GraphicsBackend& backend = graphics_backend();
+    backend.poll_events();
+    present_if_due(backend);
 }
 
 void screen_wait_until_ms(double ms) {

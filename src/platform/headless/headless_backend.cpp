@@ -70,6 +70,7 @@ void close_screen() {
 void present() {}
 
 void deliver_due_events() {
+    if (g.script.empty()) return;  // the usual case, at every keyboard poll
     const double now = timer_now_ms();
     while (!g.script.empty() && g.script.front().at_ms <= now) {
         ScriptedEvent event = std::move(g.script.front());
