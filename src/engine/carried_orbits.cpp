@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <new>
 
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
+#include "platform/large_block.h"
 
 namespace {
 
@@ -38,30 +40,18 @@ struct CarriedOrbits::Scratch {
 CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon,
                              int16_t last_color)
     : re_(std::move(re)), im_(std::move(im)), event_horizon_(event_horizon), last_color_(last_color),
-      rows_(im_.size()) {}
-
-int CarriedOrbits::pending(int r) const {
-    if (fresh_) return static_cast<int>(re_.size());
-    const Row& row = rows_[static_cast<size_t>(r)];
-    return row.orbits + row.known_end - row.known_begin;
+      rows_(im_.size()) {
+    // Left unwritten: a row's first pass writes its list (on the worker that runs it).
+    const size_t width = re_.size(), pixels = width * im_.size();
+    lists_.reset(static_cast<uint16_t*>(large_block_alloc(2 * pixels * sizeof(uint16_t))));
+    if (!lists_) throw std::bad_alloc();  // as a vector of that size would
+    for (size_t r = 0; r < rows_.size(); ++r) {
+        rows_[r].lx = lists_.get() + 2 * r * width;
+        rows_[r].lv = rows_[r].lx + width;
+    }
 }
 
-int CarriedOrbits::known(int r) const {
-    if (fresh_) return 0;
-    const Row& row = rows_[static_cast<size_t>(r)];
-    return row.known_end - row.known_begin;
-}
-
-int CarriedOrbits::tried(int r) const {
-    const Row& row = rows_[static_cast<size_t>(r)];
-    return row.first_step + row.orbits + row.known_end - row.coloured_begin;
-}
-
-CarriedOrbits::Coloured CarriedOrbits::coloured(int r) const {
-    const Row& row = rows_[static_cast<size_t>(r)];
-    const int32_t at = row.coloured_begin;
-    return Coloured{row.lx + at, row.lv + at, row.known_begin - at};
-}
+void CarriedOrbits::FreeLists::operator()(uint16_t* lists) const { large_block_free(lists); }
 
 int CarriedOrbits::last_tried_column(int r) const {
     // The pixels tried are the orbits left, the list from the pass's coloured on (those
@@ -134,17 +124,11 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
         else if (steps[x] == 0)
             ++first_step;
     }
-    // The block holds the orbits, and a list long enough for every other pixel and for
-    // each orbit once it leaves.
-    const size_t listed = static_cast<size_t>(width - first_step);
-    row.block.reset(new char[static_cast<size_t>(orbits) * (2 * sizeof(double) + sizeof(uint16_t)) +
-                             listed * 2 * sizeof(uint16_t)]);
-    char* at = row.block.get();
-    row.zr = reinterpret_cast<double*>(at);
+    // The row's block holds its orbits; they only ever get fewer.
+    row.block.reset(new char[static_cast<size_t>(orbits) * (2 * sizeof(double) + sizeof(uint16_t)) + 1]);
+    row.zr = reinterpret_cast<double*>(row.block.get());
     row.zi = row.zr + orbits;
     row.ox = reinterpret_cast<uint16_t*>(row.zi + orbits);
-    row.lx = row.ox + orbits;
-    row.lv = row.lx + listed;
 
     int kept = 0, coloured = 0, known = 0;
     for (int x = 0; x < width; ++x) {

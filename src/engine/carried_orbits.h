@@ -8,10 +8,12 @@
 // count, in a list sorted by count: the later passes up to that limit take their
 // pixels off the front of the list, at the cost of the pixels they colour alone.
 //
-// Rows are held apart, each in its own block taken by the first pass that computes it,
-// so that workers can run disjoint rows at once while the caller takes the finished
-// rows in order. Memory: at most 22 bytes per pixel of the computed rows (an orbit's z
-// and column; a count or colour and its column), given back when the render ends.
+// Rows are held apart, so that workers can run disjoint rows at once while the caller
+// takes the finished rows in order: each row's list in its own stretch of one block
+// taken when the render starts, its orbits in a block of their own, taken by the first
+// pass that computes the row. Memory: at most 22 bytes per pixel of the computed rows
+// (a column with a count or colour; an orbit's z and column), given back when the
+// render ends.
 #pragma once
 
 #include <cstdint>
@@ -29,9 +31,16 @@ public:
     double row_im(int r) const { return im_[static_cast<size_t>(r)]; }
     // Pixels of row r still at colour 0 that a pass visits (those that left at the
     // first step are not among them: see Row::first_step).
-    int pending(int r) const;
+    int pending(int r) const {
+        if (fresh_) return static_cast<int>(re_.size());
+        const Row& row = rows_[static_cast<size_t>(r)];
+        return row.orbits + row.known_end - row.known_begin;
+    }
     // Of them, those whose count is known from the steps run ahead.
-    int known(int r) const;
+    int known(int r) const {
+        const Row& row = rows_[static_cast<size_t>(r)];
+        return fresh_ ? 0 : row.known_end - row.known_begin;
+    }
 
     // A pass at `limit` is about to run. When it goes past the steps the orbits have
     // taken, it runs them on to `ahead` (at least `limit`): the later passes up to that
@@ -50,13 +59,20 @@ public:
 
     // After run_rows, what the pass did in row r: the pixels it tried and, of them,
     // those that received a colour (in no particular order).
-    int tried(int r) const;
+    int tried(int r) const {
+        const Row& row = rows_[static_cast<size_t>(r)];
+        return row.first_step + row.orbits + row.known_end - row.coloured_begin;
+    }
     struct Coloured {
         const uint16_t* x;
         const uint16_t* colour;
         int count;
     };
-    Coloured coloured(int r) const;
+    Coloured coloured(int r) const {
+        const Row& row = rows_[static_cast<size_t>(r)];
+        const int32_t at = row.coloured_begin;
+        return Coloured{row.lx + at, row.lv + at, row.known_begin - at};
+    }
     // The largest column the pass tried in row r (−1 when none), looked up: a render
     // needs it for one row only.
     int last_tried_column(int r) const;
@@ -74,7 +90,7 @@ private:
     // known_begin to known_end those with a count known from the steps run ahead
     // (column and count), by rising count.
     struct Row {
-        std::unique_ptr<char[]> block;  // orbits (zr, zi, ox), then the list (lx, lv)
+        std::unique_ptr<char[]> block;  // the orbits (zr, zi, ox)
         double* zr = nullptr;
         double* zi = nullptr;
         uint16_t* ox = nullptr;
@@ -115,4 +131,10 @@ private:
     bool colour_fast_ = false;
     uint64_t colour_reciprocal_ = 0;
     std::vector<Row> rows_;
+    // Every row's list, row after row, each as long as a row: passes that take known
+    // counts visit them all, and kept together they stay on a few pages.
+    struct FreeLists {
+        void operator()(uint16_t* lists) const;
+    };
+    std::unique_ptr<uint16_t[], FreeLists> lists_;
 };

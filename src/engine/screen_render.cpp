@@ -90,8 +90,8 @@ void leave_last_point(const CarriedOrbits& orbits, int r, int first_row) {
 // One pass at limit L over the pixels still at colour 0, each going on from the orbit
 // the last pass left; false when a key stopped it. The workers run jobs of rows ahead
 // while this thread draws the finished rows in order and polls the keyboard after each
-// row, as a single thread would. A pass that only takes known counts costs as little as
-// the pixels it colours, and runs here row by row.
+// row, as a single thread would. A pass that only takes known counts costs about as
+// little as the pixels it colours.
 bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row, PassCounts& counts) {
     orbits.begin_pass(limit, ahead);
     // A computing pass visits every pending pixel; one that takes known counts only
@@ -113,9 +113,7 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row
 
     int job = -1, last_row = -1;
     for (int r = 0; r < orbits.rows(); ++r) {
-        if (!computes && !pipeline) {
-            orbits.run_rows(r, r + 1);
-        } else if (r == jobs[static_cast<size_t>(job) + 1]) {
+        if (r == jobs[static_cast<size_t>(job) + 1]) {
             ++job;
             if (pipeline)
                 pipeline->row(job);
