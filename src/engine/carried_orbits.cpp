@@ -13,7 +13,7 @@ namespace {
 
 // Pixels handed to the kernel in one call: enough for its lanes to run full, few
 // enough that a call's working copies stay in the cache.
-constexpr size_t CALL_PIXELS = 2048;
+constexpr size_t CALL_PIXELS = 4096;
 
 // A known count and its column in one word, so that sorting by the word sorts by the
 // count (counts and columns stay below 2^16).

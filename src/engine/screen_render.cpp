@@ -41,28 +41,31 @@ struct PassCounts {
     unsigned long successes = 0;
 };
 
-// Jobs of about this many pending pixels go to one worker at a time, and of at least
-// SMALLEST_JOB steps' worth; passes with less work than a wake-up of the workers costs
-// run on this thread.
-constexpr long SMALLEST_JOB = 65536;
-constexpr long LARGEST_JOB = 16384;
+// A pass's work, counted in steps: a pixel costs the steps it may take, and its visit
+// or the taking of its known count as many steps as that costs. Jobs of whole rows
+// share it, about JOBS_PER_THREAD per worker, each between SMALLEST_JOB and
+// LARGEST_JOB steps: enough that handing a job over costs little beside it, small
+// enough that the last jobs of a pass leave few workers idle. Passes with less work
+// than a wake-up of the workers costs run on this thread.
 constexpr int JOBS_PER_THREAD = 4;
-constexpr double WORK_FOR_WORKERS = 262144;  // pending pixels times the steps they may take
-constexpr int32_t VISIT_STEPS = 16;          // what a pixel's visit costs, counted in steps
-constexpr int32_t TAKE_STEPS = 2;            // what taking a known count costs
+constexpr double SMALLEST_JOB = 65536;
+constexpr double LARGEST_JOB = 1572864;
+constexpr double WORK_FOR_WORKERS = 262144;
+constexpr int32_t VISIT_STEPS = 16;
+constexpr int32_t TAKE_STEPS = 2;
 
-// Runs of whole rows holding about `job` pixels of work each (row r has work[r]): the
-// first row of each, and the end.
+// Runs of whole rows sharing a pass's work (row r has work[r] pixels of steps_each
+// steps): the first row of each, and the end.
 std::vector<int> cut_jobs(const std::vector<int>& work, long total, int32_t steps_each) {
     const int threads = render_threads();
     const int rows = static_cast<int>(work.size());
-    const long smallest = std::max<long>(1, SMALLEST_JOB / steps_each);
-    const long job = std::clamp<long>(total / (JOBS_PER_THREAD * threads), std::min(smallest, LARGEST_JOB), LARGEST_JOB);
+    const double steps = static_cast<double>(total) * steps_each;
+    const double job = std::clamp(steps / (JOBS_PER_THREAD * threads), SMALLEST_JOB, LARGEST_JOB) / steps_each;
     std::vector<int> first{0};
-    if (threads > 1 && static_cast<double>(total) * steps_each >= WORK_FOR_WORKERS) {
+    if (threads > 1 && steps >= WORK_FOR_WORKERS) {
         long held = 0;
         for (int r = 0; r < rows; ++r) {
-            if (held >= job) {
+            if (static_cast<double>(held) >= job) {
                 first.push_back(r);
                 held = 0;
             }

@@ -102,8 +102,11 @@ void present_if_due(const GraphicsBackend& backend) {
 // keeps the window alive and shown.
 void window_key_pump(bool wait) {
     g_screen.key_arrived = false;
-    screen_poll();
     const GraphicsBackend& backend = graphics_backend();
+    if (g_screen.open) {
+        backend.poll_events();
+        present_if_due(backend);
+    }
     if (backend.console_keys && !g_screen.console_ended) {
         (g_screen.saved_pump ? g_screen.saved_pump : kb_stdin_pump)(false);
         g_screen.console_ended = kb_source_ended();

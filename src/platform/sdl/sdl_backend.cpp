@@ -27,6 +27,8 @@ struct Window {
     // The display's frame length, asked once: frame_ms runs at every keyboard poll (a
     // render: every row). Forgotten (0) when the window or a display changes.
     double frame_ms = 0;
+    // When events were last pumped from the display server (SDL_GetTicks64).
+    Uint64 pumped_ms = ~Uint64{0};
 };
 
 Window g_window;
@@ -351,6 +353,11 @@ void handle(const SDL_Event& event) {
 
 void poll_events() {
     if (!g_window.window) return;
+    // Asked at every keyboard poll (a render: every row), while pumping asks the
+    // display server: done once a millisecond, which no key or click outruns.
+    const Uint64 now = SDL_GetTicks64();
+    if (now == g_window.pumped_ms) return;
+    g_window.pumped_ms = now;
     SDL_Event event;
     while (SDL_PollEvent(&event)) handle(event);
 }
