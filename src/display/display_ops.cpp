@@ -34,6 +34,13 @@ void display_put_pixels(int y, const uint16_t* xs, const uint16_t* colours, int 
         putPixels(y, xs, colours, count);
 }
 
+void display_put_row(int y, const uint8_t* colours, int count) {
+    if (mode_x())
+        x_put_row(y, page(), colours, count);
+    else
+        putRow(y, colours, count);
+}
+
 int display_get_pixel(int x, int y) { return mode_x() ? x_get_pix(x, y, page()) : getPixel(x, y); }
 
 void display_fill_rows(int first_row, int end_row, int colour) {

@@ -19,6 +19,8 @@ void display_put_pixel(int x, int y, int colour);
 // display_put_pixel(xs[k], y, colours[k]) for k from 0 to count − 1: one family test
 // for a row's pixels.
 void display_put_pixels(int y, const uint16_t* xs, const uint16_t* colours, int count);
+// display_put_pixel(x, y, colours[x]) for x from 0 to count − 1: a whole row at once.
+void display_put_row(int y, const uint8_t* colours, int count);
 int display_get_pixel(int x, int y);
 // Whole rows first_row to end_row − 1 in `colour`: Mode X by x_rect_fill over scr_width
 // columns, VESA by line from column 0 to maxx.

@@ -41,13 +41,16 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
                              int16_t last_color)
     : re_(std::move(re)), im_(std::move(im)), event_horizon_(event_horizon), last_color_(last_color),
       rows_(im_.size()) {
-    // Left unwritten: a row's first pass writes its list (on the worker that runs it).
+    // Left unwritten: a row's first pass writes its list and its picture (on the worker
+    // that runs it).
     const size_t width = re_.size(), pixels = width * im_.size();
-    lists_.reset(static_cast<uint16_t*>(large_block_alloc(2 * pixels * sizeof(uint16_t))));
+    lists_.reset(static_cast<uint16_t*>(large_block_alloc(pixels * (2 * sizeof(uint16_t) + 1))));
     if (!lists_) throw std::bad_alloc();  // as a vector of that size would
+    uint8_t* const pictures = reinterpret_cast<uint8_t*>(lists_.get() + 2 * pixels);
     for (size_t r = 0; r < rows_.size(); ++r) {
         rows_[r].lx = lists_.get() + 2 * r * width;
         rows_[r].lv = rows_[r].lx + width;
+        rows_[r].picture = pictures + r * width;
     }
 }
 
@@ -82,7 +85,10 @@ void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
 void CarriedOrbits::take_known(Row& row) const {
     int32_t k = row.known_begin;
     row.coloured_begin = k;
-    for (; k < row.known_end && row.lv[k] < limit_; ++k) row.lv[k] = static_cast<uint16_t>(colour_of(row.lv[k]));
+    for (; k < row.known_end && row.lv[k] < limit_; ++k) {
+        row.lv[k] = static_cast<uint16_t>(colour_of(row.lv[k]));
+        row.picture[row.lx[k]] = static_cast<uint8_t>(row.lv[k]);
+    }
     row.known_begin = k;
 }
 
@@ -124,6 +130,7 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
         else if (steps[x] == 0)
             ++first_step;
     }
+    std::memset(row.picture, 0, static_cast<size_t>(width));
     // The row's block holds its orbits; they only ever get fewer.
     row.block.reset(new char[static_cast<size_t>(orbits) * (2 * sizeof(double) + sizeof(uint16_t)) + 1]);
     row.zr = reinterpret_cast<double*>(row.block.get());
@@ -142,6 +149,7 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
         } else if (total < limit_) {
             row.lx[coloured] = static_cast<uint16_t>(x);
             row.lv[coloured++] = static_cast<uint16_t>(colour_of(total));
+            row.picture[x] = static_cast<uint8_t>(colour_of(total));
         } else {
             scratch.keys[static_cast<size_t>(known++)] = known_key(total, x);
         }
@@ -161,6 +169,7 @@ void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, 
     for (int32_t k = row.known_begin; k < row.known_end; ++k, ++coloured) {
         row.lx[coloured] = row.lx[k];
         row.lv[coloured] = static_cast<uint16_t>(colour_of(row.lv[k]));
+        row.picture[row.lx[k]] = static_cast<uint8_t>(row.lv[coloured]);
     }
     int kept = 0, known = 0;
     for (int32_t j = 0; j < row.orbits; ++j) {
@@ -176,6 +185,7 @@ void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, 
         if (total < limit_) {
             row.lx[coloured] = x;
             row.lv[coloured++] = static_cast<uint16_t>(colour_of(total));
+            row.picture[x] = static_cast<uint8_t>(colour_of(total));
         } else {
             scratch.keys[static_cast<size_t>(known++)] = known_key(total, x);
         }

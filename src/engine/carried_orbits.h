@@ -11,9 +11,9 @@
 // Rows are held apart, so that workers can run disjoint rows at once while the caller
 // takes the finished rows in order: each row's list in its own stretch of one block
 // taken when the render starts, its orbits in a block of their own, taken by the first
-// pass that computes the row. Memory: at most 22 bytes per pixel of the computed rows
-// (a column with a count or colour; an orbit's z and column), given back when the
-// render ends.
+// pass that computes the row. Memory: at most 23 bytes per pixel of the computed rows
+// (a column with a count or colour, the pixel's colour; an orbit's z and column), given
+// back when the render ends.
 #pragma once
 
 #include <cstdint>
@@ -27,6 +27,7 @@ public:
     CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon, int16_t last_color);
 
     int rows() const { return static_cast<int>(im_.size()); }
+    int columns() const { return static_cast<int>(re_.size()); }
     double column_re(int x) const { return re_[static_cast<size_t>(x)]; }
     double row_im(int r) const { return im_[static_cast<size_t>(r)]; }
     // Pixels of row r still at colour 0 that a pass visits (those that left at the
@@ -73,6 +74,9 @@ public:
         const int32_t at = row.coloured_begin;
         return Coloured{row.lx + at, row.lv + at, row.known_begin - at};
     }
+    // Row r as the screen shows it once the pass's colours are drawn: for a row where the
+    // pass coloured many pixels, copying it costs less than drawing them one by one.
+    const uint8_t* picture(int r) const { return rows_[static_cast<size_t>(r)].picture; }
     // The largest column the pass tried in row r (−1 when none), looked up: a render
     // needs it for one row only.
     int last_tried_column(int r) const;
@@ -96,6 +100,7 @@ private:
         uint16_t* ox = nullptr;
         uint16_t* lx = nullptr;
         uint16_t* lv = nullptr;
+        uint8_t* picture = nullptr;  // the row as the screen shows it once the pass is drawn
         int32_t orbits = 0;
         int32_t coloured_begin = 0, known_begin = 0, known_end = 0;
         // Pixels that leave at the very first step get colour 0 and keep it in every
@@ -131,8 +136,9 @@ private:
     bool colour_fast_ = false;
     uint64_t colour_reciprocal_ = 0;
     std::vector<Row> rows_;
-    // Every row's list, row after row, each as long as a row: passes that take known
-    // counts visit them all, and kept together they stay on a few pages.
+    // Every row's list, row after row, each as long as a row, then every row's picture:
+    // passes that take known counts visit them all, and kept together they stay on a
+    // few pages.
     struct FreeLists {
         void operator()(uint16_t* lists) const;
     };

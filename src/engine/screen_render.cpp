@@ -53,6 +53,8 @@ constexpr double LARGEST_JOB = 1572864;
 constexpr double WORK_FOR_WORKERS = 262144;
 constexpr int32_t VISIT_STEPS = 16;
 constexpr int32_t TAKE_STEPS = 2;
+// A row where a pass colours at least one pixel in DENSE_ROW is copied whole.
+constexpr int DENSE_ROW = 16;
 
 // Runs of whole rows sharing a pass's work (row r has work[r] pixels of steps_each
 // steps): the first row of each, and the end.
@@ -128,7 +130,10 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row
         const CarriedOrbits::Coloured coloured = orbits.coloured(r);
         counts.tried += static_cast<unsigned long>(tried);
         counts.successes += static_cast<unsigned long>(coloured.count);
-        display_put_pixels(first_row + r, coloured.x, coloured.colour, coloured.count);
+        if (coloured.count > 0 && coloured.count >= orbits.columns() / DENSE_ROW)
+            display_put_row(first_row + r, orbits.picture(r), orbits.columns());
+        else
+            display_put_pixels(first_row + r, coloured.x, coloured.colour, coloured.count);
         if (tried > 0) last_row = r;
         if (kb_hit()) {
             leave_last_point(orbits, last_row, first_row);

@@ -89,6 +89,10 @@ void x_put_pix_row(int y, unsigned page, const uint16_t* xs, const uint16_t* col
     vmem_write_scattered(address(0, y, page), xs, colours, count);
 }
 
+void x_put_row(int y, unsigned page, const uint8_t* colours, int count) {
+    if (count > 0) vmem_write_run(address(0, y, page), colours, count);
+}
+
 int x_get_pix(int x, int y, unsigned page) { return vmem_read(address(x, y, page)); }
 
 void x_line(int x1, int y1, int x2, int y2, int colour, unsigned page) {

@@ -34,6 +34,8 @@ void x_wait_vsync();
 void x_put_pix(int x, int y, unsigned page, int colour);
 // x_put_pix(xs[k], y, page, colours[k]) for k from 0 to count − 1, in one call.
 void x_put_pix_row(int y, unsigned page, const uint16_t* xs, const uint16_t* colours, int count);
+// x_put_pix(x, y, page, colours[x]) for x from 0 to count − 1, in one call.
+void x_put_row(int y, unsigned page, const uint8_t* colours, int count);
 int x_get_pix(int x, int y, unsigned page);
 void x_line(int x1, int y1, int x2, int y2, int colour, unsigned page);
 // Columns x1 to x2 − 1 of rows y1 to y2 − 1.

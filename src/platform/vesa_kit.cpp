@@ -133,4 +133,12 @@ void putPixels(int y, const uint16_t* xs, const uint16_t* colours, int count) {
     vmem_write_scattered(address(0, y), xs, colours, count);
 }
 
+void putRow(int y, const uint8_t* colours, int count) {
+    if (putPixel != put_pixel_8) {
+        for (int x = 0; x < count; ++x) putPixel(x, y, colours[x]);
+        return;
+    }
+    if (count > 0) vmem_write_run(address(0, y), colours, count);
+}
+
 int getPixel(int x, int y) { return vmem_read(address(x, y)); }

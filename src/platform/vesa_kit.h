@@ -30,6 +30,8 @@ using vesa_kit::clear;
 
 // putPixel(xs[k], y, colours[k]) for k from 0 to count − 1, in one call.
 void putPixels(int y, const uint16_t* xs, const uint16_t* colours, int count);
+// putPixel(x, y, colours[x]) for x from 0 to count − 1, in one call.
+void putRow(int y, const uint8_t* colours, int count);
 void line(int x1, int y1, int x2, int y2, int32_t colour);
 // The text with the kit's 8 × 16 font, 8 pixels a character from (x, y).
 void writeText(int x, int y, const char* text, int32_t colour);

@@ -43,6 +43,15 @@ void vmem_write_scattered(int64_t base, const uint16_t* offsets, const uint16_t*
     g_dirty = true;
 }
 
+void vmem_write_run(int64_t address, const uint8_t* bytes, int64_t count) {
+    const int64_t first = address < 0 ? 0 : address;
+    int64_t end = address + count;
+    if (end > VIDEO_MEMORY_BYTES) end = VIDEO_MEMORY_BYTES;
+    if (end <= first) return;
+    std::memcpy(memory().data() + first, bytes + (first - address), static_cast<size_t>(end - first));
+    g_dirty = true;
+}
+
 void vmem_fill(int64_t address, int64_t count, uint8_t value) {
     int64_t first = address < 0 ? 0 : address;
     int64_t end = address + count;

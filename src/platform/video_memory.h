@@ -15,6 +15,8 @@ void vmem_write(int64_t address, uint8_t value);
 // Bytes at base + offsets[k] (values[k] cut to a byte), k from 0 to count − 1: a row's
 // scattered pixels in one call.
 void vmem_write_scattered(int64_t base, const uint16_t* offsets, const uint16_t* values, int count);
+// count bytes from `bytes` at address on, cut to the memory: a row in one call.
+void vmem_write_run(int64_t address, const uint8_t* bytes, int64_t count);
 // A run of bytes, cut to the memory.
 void vmem_fill(int64_t address, int64_t count, uint8_t value);
 void vmem_clear();
