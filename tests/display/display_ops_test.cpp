@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/headless_fixture.h"
 #include "platform/mode_x_kit.h"
 #include "platform/vesa_kit.h"
@@ -33,6 +35,28 @@ TEST_F(DisplayOps, PixelsInBothFamilies) {
     display_put_pixel(600, 400, 43);
     EXPECT_EQ(vmem_read(400 * 640 + 600), 43);
     EXPECT_EQ(display_get_pixel(600, 400), 43);
+}
+
+// A row written whole sets exactly its pixels, in either family; a run past either end
+// of video memory is cut to it.
+TEST_F(DisplayOps, AWholeRowEqualsItsPixelsOneByOne) {
+    std::vector<uint8_t> row(640);
+    for (size_t x = 0; x < row.size(); ++x) row[x] = static_cast<uint8_t>(x * 7 + 3);
+    mode_x();
+    display_put_row(9, row.data(), 320);
+    for (int x = 0; x < 320; ++x) ASSERT_EQ(display_get_pixel(x, 9), row[static_cast<size_t>(x)]) << x;
+    EXPECT_EQ(display_get_pixel(0, 10), 0);
+    vesa();
+    display_put_row(479, row.data(), 639);
+    for (int x = 0; x < 639; ++x) ASSERT_EQ(display_get_pixel(x, 479), row[static_cast<size_t>(x)]) << x;
+    EXPECT_EQ(display_get_pixel(639, 479), 0);
+    const std::vector<uint8_t> before(vmem_data(), vmem_data() + VIDEO_MEMORY_BYTES);
+    vmem_write_run(VIDEO_MEMORY_BYTES - 4, row.data(), 16);  // cut to the memory's last 4 bytes
+    vmem_write_run(-8, row.data(), 10);                      // only bytes 8 and 9 land, at 0 and 1
+    EXPECT_EQ(vmem_read(VIDEO_MEMORY_BYTES - 1), row[3]);
+    EXPECT_EQ(vmem_read(0), row[8]);
+    EXPECT_EQ(vmem_read(1), row[9]);
+    EXPECT_EQ(vmem_read(2), before[2]);
 }
 
 TEST_F(DisplayOps, FillRowsCoversTheWidthOfEachFamily) {
