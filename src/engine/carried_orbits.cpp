@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
-#include "platform/large_block.h"
 
 namespace {
 
@@ -44,7 +44,7 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
     // Left unwritten: a row's first pass writes its list and its picture (on the worker
     // that runs it).
     const size_t width = re_.size(), pixels = width * im_.size();
-    lists_.reset(static_cast<uint16_t*>(large_block_alloc(pixels * (2 * sizeof(uint16_t) + 1))));
+    lists_.reset(static_cast<uint16_t*>(std::malloc(pixels * (2 * sizeof(uint16_t) + 1) + 1)));
     if (!lists_) throw std::bad_alloc();  // as a vector of that size would
     uint8_t* const pictures = reinterpret_cast<uint8_t*>(lists_.get() + 2 * pixels);
     for (size_t r = 0; r < rows_.size(); ++r) {
@@ -54,7 +54,7 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
     }
 }
 
-void CarriedOrbits::FreeLists::operator()(uint16_t* lists) const { large_block_free(lists); }
+void CarriedOrbits::FreeLists::operator()(uint16_t* lists) const { std::free(lists); }
 
 int CarriedOrbits::last_tried_column(int r) const {
     // The pixels tried are the orbits left, the list from the pass's coloured on (those
@@ -85,11 +85,14 @@ void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
 void CarriedOrbits::take_known(Row& row) const {
     int32_t k = row.known_begin;
     row.coloured_begin = k;
+    // Most rows of a late pass have nothing to take: their lists stay untouched.
+    if (row.next_known >= limit_) return;
     for (; k < row.known_end && row.lv[k] < limit_; ++k) {
         row.lv[k] = static_cast<uint16_t>(colour_of(row.lv[k]));
         row.picture[row.lx[k]] = static_cast<uint8_t>(row.lv[k]);
     }
     row.known_begin = k;
+    row.next_known = k < row.known_end ? row.lv[k] : NO_COUNT;
 }
 
 void CarriedOrbits::place_known(Row& row, int32_t at, Scratch& scratch, int count) const {
@@ -117,6 +120,7 @@ void CarriedOrbits::place_known(Row& row, int32_t at, Scratch& scratch, int coun
     }
     row.known_begin = at;
     row.known_end = at + count;
+    row.next_known = count > 0 ? lv[0] : NO_COUNT;
 }
 
 void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, const double* zi,

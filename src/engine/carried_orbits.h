@@ -103,12 +103,14 @@ private:
         uint8_t* picture = nullptr;  // the row as the screen shows it once the pass is drawn
         int32_t orbits = 0;
         int32_t coloured_begin = 0, known_begin = 0, known_end = 0;
+        int32_t next_known = NO_COUNT;  // the lowest count known (NO_COUNT: none)
         // Pixels that leave at the very first step get colour 0 and keep it in every
         // pass: they count as tried in each pass but are no longer carried, nor computed
         // again (their result is known). How many, and the last column among them.
         int32_t first_step = 0;
         int32_t first_step_last_x = -1;
     };
+    static constexpr int32_t NO_COUNT = INT32_MAX;
     struct Scratch;
 
     // escape_colour at the pass's limit, the remainder taken by a multiplication: exact
