@@ -138,9 +138,8 @@ private:
     bool colour_fast_ = false;
     uint64_t colour_reciprocal_ = 0;
     std::vector<Row> rows_;
-    // Every row's list, row after row, each as long as a row, then every row's picture:
-    // passes that take known counts visit them all, and kept together they stay on a
-    // few pages.
+    // Every row's list, row after row, each as long as a row, then every row's picture,
+    // in one allocation; its pages are first touched by the workers that fill them.
     struct FreeLists {
         void operator()(uint16_t* lists) const;
     };
