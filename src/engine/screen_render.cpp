@@ -29,9 +29,10 @@ constexpr float GOOD_FIRST_PASS = 0.5f;
 constexpr float WORTH_GOING_ON = 0.04f;
 constexpr float NO_BEST_AFTER_GOOD_FIRST_PASS = 200.0f;
 // Steps a computing pass takes beyond its limit: two passes' worth at first, twice as
-// many after each computing pass while the passes colour plenty, so that a long run of
-// passes seldom computes; two passes' worth again once a pass colours few, for the end
-// may then be near and steps beyond it are lost.
+// many after each computing pass while the passes colour plenty or none (then the
+// limit doubles), so that a long run of passes seldom computes; two passes' worth
+// again once a pass colours few, for the end may then be near and steps beyond it are
+// lost.
 constexpr int32_t LOOK_AHEAD = 2 * LIMIT_STEP;
 constexpr int32_t MAX_LOOK_AHEAD = 32 * LIMIT_STEP;
 constexpr float SURE_TO_GO_ON = 2 * WORTH_GOING_ON;
@@ -317,7 +318,7 @@ void render_scene() {
                          area ? counts.tried * 100.0 / static_cast<double>(area) : 0.0, counts.successes,
                          counts.tried, static_cast<double>(ratio * 100.0f));
         if (!deep && orbits.computes()) look_ahead = std::min(look_ahead * 2, MAX_LOOK_AHEAD);
-        if (ratio < SURE_TO_GO_ON) look_ahead = LOOK_AHEAD;
+        if (ratio < SURE_TO_GO_ON && counts.successes > 0) look_ahead = LOOK_AHEAD;
         limit = next_limit(limit, ratio, counts);
     }
     if (log) std::fclose(log);
