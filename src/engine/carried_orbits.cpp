@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
@@ -44,8 +42,8 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
     // Left unwritten: a row's first pass writes its list and its picture (on the worker
     // that runs it).
     const size_t width = re_.size(), pixels = width * im_.size();
-    lists_.reset(static_cast<uint16_t*>(std::malloc(pixels * (2 * sizeof(uint16_t) + 1) + 1)));
-    if (!lists_) throw std::bad_alloc();  // as a vector of that size would
+    // Taken by new, so that running out of memory meets the program's handler.
+    lists_.reset(new uint16_t[2 * pixels + (pixels + 1) / 2 + 1]);
     uint8_t* const pictures = reinterpret_cast<uint8_t*>(lists_.get() + 2 * pixels);
     for (size_t r = 0; r < rows_.size(); ++r) {
         rows_[r].lx = lists_.get() + 2 * r * width;
@@ -54,7 +52,6 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
     }
 }
 
-void CarriedOrbits::FreeLists::operator()(uint16_t* lists) const { std::free(lists); }
 
 int CarriedOrbits::last_tried_column(int r) const {
     // The pixels tried are the orbits left, the list from the pass's coloured on (those

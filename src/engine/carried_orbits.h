@@ -140,8 +140,5 @@ private:
     std::vector<Row> rows_;
     // Every row's list, row after row, each as long as a row, then every row's picture,
     // in one allocation; its pages are first touched by the workers that fill them.
-    struct FreeLists {
-        void operator()(uint16_t* lists) const;
-    };
-    std::unique_ptr<uint16_t[], FreeLists> lists_;
+    std::unique_ptr<uint16_t[]> lists_;
 };
