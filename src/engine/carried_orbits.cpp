@@ -63,18 +63,19 @@ int CarriedOrbits::last_tried_column(int r) const {
     return last;
 }
 
-int32_t CarriedOrbits::colour_of(int32_t count) const {
-    if (!colour_fast_) return escape_colour(count, limit_, last_color_);
-    if (count >= limit_ || count <= 0) return 0;
-    const auto n = static_cast<uint64_t>(count);
-    const auto r = static_cast<int32_t>(n - ((n * colour_reciprocal_) >> 40) * static_cast<uint64_t>(last_color_));
-    return r == 0 ? 1 : r;
-}
-
 void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
     limit_ = limit;
-    colour_fast_ = last_color_ >= 1 && limit <= 65536;
-    if (colour_fast_) colour_reciprocal_ = (uint64_t{1} << 40) / static_cast<uint64_t>(last_color_) + 1;
+    // The colours of the counts this pass can colour, each as escape_colour gives it
+    // below the limit: count mod the cycle, 0 replaced by 1.
+    for (auto n = static_cast<int32_t>(colours_.size()); n < limit; ++n) {
+        if (n == 0 || last_color_ < 1) {
+            colours_.push_back(static_cast<uint16_t>(escape_colour(n, n + 1, last_color_)));
+            continue;
+        }
+        // n mod the cycle, carried on from n − 1.
+        colour_remainder_ = colour_remainder_ + 1 == last_color_ ? 0 : colour_remainder_ + 1;
+        colours_.push_back(static_cast<uint16_t>(colour_remainder_ == 0 ? 1 : colour_remainder_));
+    }
     computing_ = fresh_ || limit > carried_;
     ahead_ = std::max(ahead, limit);
 }

@@ -113,10 +113,8 @@ private:
     static constexpr int32_t NO_COUNT = INT32_MAX;
     struct Scratch;
 
-    // escape_colour at the pass's limit, the remainder taken by a multiplication: exact
-    // for every count below 2^16 and cycle of 1 to 2^15 − 1 (count·e < 2^40, where
-    // e ≤ cycle is the error of the scaled reciprocal). Screen limits stay below 2^15.
-    int32_t colour_of(int32_t count) const;
+    // escape_colour of a count of 1 or more below the pass's limit.
+    int32_t colour_of(int32_t count) const { return colours_[static_cast<size_t>(count)]; }
     // A pass that only takes known counts, on row r.
     void take_known(Row& row) const;
     // The first pass of row r, from the kernel's steps for its columns and the z of
@@ -135,8 +133,9 @@ private:
     int32_t limit_ = 0;    // the pass begun
     int32_t ahead_ = 0;
     bool computing_ = false;
-    bool colour_fast_ = false;
-    uint64_t colour_reciprocal_ = 0;
+    // The colour of every count below the highest limit begun so far.
+    std::vector<uint16_t> colours_;
+    int32_t colour_remainder_ = 0;  // the last count of colours_ mod the cycle
     std::vector<Row> rows_;
     // Every row's list, row after row, each as long as a row, then every row's picture,
     // in one allocation; its pages are first touched by the workers that fill them.
