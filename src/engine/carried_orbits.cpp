@@ -77,7 +77,7 @@ void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
         colours_.push_back(static_cast<uint16_t>(colour_remainder_ == 0 ? 1 : colour_remainder_));
     }
     computing_ = fresh_ || limit > carried_;
-    ahead_ = std::max(ahead, limit);
+    ahead_ = std::min(std::max(ahead, limit), HIGHEST_COUNT);
 }
 
 void CarriedOrbits::take_known(Row& row) const {

@@ -26,6 +26,8 @@ public:
     // column x is re[x], of row r im[r].
     CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon, int16_t last_color);
 
+    static constexpr int32_t HIGHEST_COUNT = 32767;
+
     int rows() const { return static_cast<int>(im_.size()); }
     int columns() const { return static_cast<int>(re_.size()); }
     double column_re(int x) const { return re_[static_cast<size_t>(x)]; }
@@ -45,7 +47,8 @@ public:
 
     // A pass at `limit` is about to run. When it goes past the steps the orbits have
     // taken, it runs them on to `ahead` (at least `limit`): the later passes up to that
-    // limit then only take the counts known off their lists.
+    // limit then only take the counts known off their lists. Counts and columns are
+    // kept in 16 bits: limits stay at 32767 or below.
     void begin_pass(int32_t limit, int32_t ahead);
     // Whether the pass begun runs the orbits on (else it only takes known counts).
     bool computes() const { return computing_; }
