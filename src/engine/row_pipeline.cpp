@@ -60,7 +60,7 @@ RowPipeline::~RowPipeline() {
         stop_ = true;
     }
     slot_free_.notify_all();
-    pool_->wait();
+    pool_->close();
 }
 
 int RowPipeline::rows_in(int band) const {

@@ -43,7 +43,7 @@ ThreadPool::ThreadPool(int workers) {
 }
 
 ThreadPool::~ThreadPool() {
-    wait();
+    close();
     {
         std::lock_guard<std::mutex> lock(mutex_);
         quit_ = true;
@@ -59,6 +59,7 @@ bool ThreadPool::try_start(std::function<void()> work) {
         busy_ = true;
         job_ = std::move(work);
         running_ = workers();
+        closed_ = false;
         ++generation_;
     }
     job_ready_.notify_all();
@@ -68,6 +69,13 @@ bool ThreadPool::try_start(std::function<void()> work) {
 void ThreadPool::wait() {
     std::unique_lock<std::mutex> lock(mutex_);
     job_done_.wait(lock, [this] { return running_ == 0; });
+    busy_ = false;
+}
+
+void ThreadPool::close() {
+    std::unique_lock<std::mutex> lock(mutex_);
+    closed_ = true;
+    job_done_.wait(lock, [this] { return inside_ == 0; });
     busy_ = false;
 }
 
@@ -83,10 +91,16 @@ void ThreadPool::worker_loop() {
         job_ready_.wait(lock, [&] { return quit_ || generation_ != seen; });
         if (quit_) return;
         seen = generation_;
+        if (closed_) {
+            if (--running_ == 0) job_done_.notify_all();
+            continue;
+        }
+        ++inside_;
         lock.unlock();
         job_();
         lock.lock();
-        if (--running_ == 0) job_done_.notify_all();
+        --inside_;
+        if (--running_ == 0 || inside_ == 0) job_done_.notify_all();
     }
 }
 

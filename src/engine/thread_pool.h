@@ -1,5 +1,6 @@
 // Worker threads that live as long as the process and run one job at a time: every
-// worker calls the job's function once, and the job hands out its own work.
+// worker calls the job's function once (or, once the job is closed, every worker that
+// had woken for it by then), and the job hands out its own work.
 #pragma once
 
 #include <condition_variable>
@@ -27,6 +28,10 @@ public:
     bool try_start(std::function<void()> work);
     // Returns once every worker has come back from the job's function.
     void wait();
+    // No worker calls the job's function any more; returns once none is inside it. A
+    // job whose work is all handed out need not wait for workers still waking up
+    // (on a busy machine one of them may be late by a scheduling slice).
+    void close();
     // No job started and not yet waited for.
     bool idle();
 
@@ -39,7 +44,9 @@ private:
     std::condition_variable job_done_;
     std::function<void()> job_;
     uint64_t generation_ = 0;
-    int running_ = 0;
+    int running_ = 0;  // workers that have not yet come back from (or skipped) the job
+    int inside_ = 0;   // workers in the job's function
+    bool closed_ = false;
     bool busy_ = false;  // started and not yet waited for
     bool quit_ = false;
     std::string refusal_;

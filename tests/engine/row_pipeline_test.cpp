@@ -192,4 +192,33 @@ TEST(RenderPool, RunsAJobOnEveryWorker) {
     EXPECT_EQ(calls.load(), 15);
 }
 
+// A closed job waits only for the workers inside it; none enters it afterwards, and the
+// pool takes the next job at once.
+TEST(RenderPool, AClosedJobTakesNoMoreWorkers) {
+    ThreadPool pool(4);
+    for (int round = 0; round < 20; ++round) {
+        std::atomic<int> inside{0}, late{0};
+        std::atomic<bool> closed{false}, release{false};
+        ASSERT_TRUE(pool.try_start([&] {
+            if (closed) ++late;
+            ++inside;
+            while (!release) std::this_thread::yield();
+            --inside;
+        }));
+        while (inside == 0) std::this_thread::yield();  // one worker at least is in
+        std::thread closer([&] {
+            pool.close();
+            closed = true;
+        });
+        release = true;
+        closer.join();
+        EXPECT_EQ(inside.load(), 0) << "close returned with a worker inside the job";
+        EXPECT_EQ(late.load(), 0);
+        std::atomic<int> calls{0};
+        ASSERT_TRUE(pool.try_start([&] { ++calls; }));
+        pool.wait();
+        EXPECT_EQ(calls.load(), 4) << "every worker takes the next job";
+    }
+}
+
 }  // namespace
