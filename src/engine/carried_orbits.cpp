@@ -9,9 +9,6 @@
 
 namespace {
 
-// Pixels handed to the kernel in one call: enough for its lanes to run full, few
-// enough that a call's working copies stay in the cache.
-constexpr size_t CALL_PIXELS = 4096;
 
 // A known count and its column in one word, so that sorting by the word sorts by the
 // count (counts and columns stay below 2^16).
@@ -20,20 +17,6 @@ uint32_t known_key(int32_t count, int32_t x) {
 }
 
 }  // namespace
-
-// The working copies of one run_rows call, pixel by pixel: c and z of the pixels
-// computed, the steps they took, and the known counts a row gathers before sorting.
-struct CarriedOrbits::Scratch {
-    // Left unwritten: every call writes what it reads.
-    explicit Scratch(size_t size)
-        : capacity(size), cr(new double[size]), ci(new double[size]), zr(new double[size]), zi(new double[size]),
-          steps(new int32_t[size]), keys(new uint32_t[size]) {}
-    size_t capacity;
-    std::unique_ptr<double[]> cr, ci, zr, zi;
-    std::unique_ptr<int32_t[]> steps;
-    std::unique_ptr<uint32_t[]> keys;
-    std::vector<int32_t> first_of_count;  // where each count goes in a counting sort
-};
 
 CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon,
                              int16_t last_color)
@@ -78,6 +61,19 @@ void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
     }
     computing_ = fresh_ || limit > carried_;
     ahead_ = std::min(std::max(ahead, limit), HIGHEST_COUNT);
+    from_advance_ = false;
+    if (!computing_ || advanced_to_ == 0) return;
+    // The advance has run the orbits on: this pass takes its steps from there, or,
+    // when its limit lies beyond them, goes on from there.
+    finish_advance();
+    if (limit <= advanced_to_) {
+        from_advance_ = true;
+        ahead_ = advanced_to_;
+    } else {
+        merge_advance();
+        carried_ = advanced_to_;
+    }
+    advanced_to_ = 0;
 }
 
 void CarriedOrbits::take_known(Row& row) const {
@@ -197,22 +193,14 @@ void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, 
     place_known(row, coloured, scratch, known);
 }
 
-void CarriedOrbits::run_rows(int first, int end) {
-    // A pass within the steps run ahead: every count it needs is known.
-    if (!computing_) {
-        for (int r = first; r < end; ++r) take_known(rows_[static_cast<size_t>(r)]);
-        return;
-    }
+void CarriedOrbits::run_kernel(int first, int end, int32_t more, Scratch& scratch, const RowSink& sink) {
     const size_t width = re_.size();
-    Scratch scratch(std::max(CALL_PIXELS, width));
     const size_t capacity = scratch.capacity;
     const double* const re = re_.data();
-
     EscapeParams params;
     params.event_horizon = event_horizon_;
     params.last_color = last_color_;
-    // Every orbit in the store has taken carried_ steps; this pass takes them to ahead_.
-    params.limit = ahead_ - carried_;
+    params.limit = more;
     for (int r = first; r < end;) {
         // Whole rows, as many as fit in one call; their orbits go to the kernel.
         size_t n = 0;
@@ -252,13 +240,36 @@ void CarriedOrbits::run_rows(int first, int end) {
         for (; r < rows_end; ++r) {
             Row& row = rows_[static_cast<size_t>(r)];
             const size_t count = fresh_ ? width : static_cast<size_t>(row.orbits);
-            const int32_t* steps = scratch.steps.get() + p;
-            const double *zr = scratch.zr.get() + p, *zi = scratch.zi.get() + p;
-            if (fresh_)
-                start_row(row, steps, zr, zi, scratch);
-            else
-                carry_row(row, steps, zr, zi, scratch);
+            sink(row, scratch.steps.get() + p, scratch.zr.get() + p, scratch.zi.get() + p);
             p += count;
         }
     }
+}
+
+void CarriedOrbits::run_rows(int first, int end) {
+    // A pass within the steps run ahead: every count it needs is known.
+    if (!computing_) {
+        for (int r = first; r < end; ++r) take_known(rows_[static_cast<size_t>(r)]);
+        return;
+    }
+    Scratch scratch(std::max(CALL_PIXELS, re_.size()));
+    if (from_advance_) {
+        // The advance ran the orbits on already, leaving their z in place.
+        int32_t* const steps = scratch.steps.get();
+        for (int r = first; r < end; ++r) {
+            Row& row = rows_[static_cast<size_t>(r)];
+            const uint16_t* const taken = advance_steps(row);
+            for (int32_t j = 0; j < row.orbits; ++j) steps[j] = taken[j];
+            carry_row(row, steps, row.zr, row.zi, scratch);
+        }
+        return;
+    }
+    // Every orbit in the store has taken carried_ steps; this pass takes them to ahead_.
+    run_kernel(first, end, ahead_ - carried_, scratch,
+               [&](Row& row, const int32_t* steps, const double* zr, const double* zi) {
+                   if (fresh_)
+                       start_row(row, steps, zr, zi, scratch);
+                   else
+                       carry_row(row, steps, zr, zi, scratch);
+               });
 }

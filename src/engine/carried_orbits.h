@@ -7,6 +7,8 @@
 // orbits ahead of its limit. A pixel that leaves within those steps keeps only its
 // count, in a list sorted by count: the later passes up to that limit take their
 // pixels off the front of the list, at the cost of the pixels they colour alone.
+// Those passes need no worker, so meanwhile the workers may run the orbits on for the
+// next pass that computes (an advance, orbit_advance.cpp).
 //
 // Rows are held apart, so that workers can run disjoint rows at once while the caller
 // takes the finished rows in order: each row's list in its own stretch of one block
@@ -16,15 +18,25 @@
 // back when the render ends.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <vector>
+
+class ThreadPool;
 
 class CarriedOrbits {
 public:
     // A picture of re.size() columns and im.size() rows, every pixel still to do; c of
     // column x is re[x], of row r im[r].
     CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon, int16_t last_color);
+    // Waits for an advance still running (see start_advance).
+    ~CarriedOrbits();
+    CarriedOrbits(const CarriedOrbits&) = delete;
+    CarriedOrbits& operator=(const CarriedOrbits&) = delete;
 
     static constexpr int32_t HIGHEST_COUNT = 32767;
 
@@ -50,10 +62,20 @@ public:
     // limit then only take the counts known off their lists. Counts and columns are
     // kept in 16 bits: limits stay at 32767 or below.
     void begin_pass(int32_t limit, int32_t ahead);
+    // The steps every orbit has taken (a pass up to this limit only takes known counts).
+    int32_t carried() const { return carried_; }
     // Whether the pass begun runs the orbits on (else it only takes known counts).
     bool computes() const { return computing_; }
-    // The steps the pass begun may take per pixel (0 when it only takes known counts).
-    int32_t steps_to_take() const { return computing_ ? ahead_ - carried_ : 0; }
+    // The steps the pass begun may take per pixel (0 when it only takes known counts,
+    // or finds them taken by an advance).
+    int32_t steps_to_take() const { return computing_ && !from_advance_ ? ahead_ - carried_ : 0; }
+
+    // Starts running every orbit on by `steps` more (never past `highest`) on the
+    // workers, while the caller goes on with passes that only take known counts: the
+    // next pass that computes then finds the steps taken. Does nothing without workers,
+    // when the pool is busy, or before the first pass. The workers touch only the
+    // orbits and the unused end of each row's list.
+    void start_advance(int32_t steps, int32_t highest);
 
     // The pass over rows first … end − 1: every pending pixel whose count is known, or
     // is worked out from its orbit, gets its colour at the pass's limit; one that gets
@@ -114,7 +136,50 @@ private:
         int32_t first_step_last_x = -1;
     };
     static constexpr int32_t NO_COUNT = INT32_MAX;
-    struct Scratch;
+    // Pixels handed to the kernel in one call: enough for its lanes to run full, few
+    // enough that a call's working copies stay in the cache.
+    static constexpr size_t CALL_PIXELS = 4096;
+
+    // The working copies of one run of the kernel, pixel by pixel: c and z of the
+    // pixels computed, the steps they took, and the known counts a row gathers before
+    // sorting.
+    struct Scratch {
+        // Left unwritten: every call writes what it reads.
+        explicit Scratch(size_t size)
+            : capacity(size), cr(new double[size]), ci(new double[size]), zr(new double[size]),
+              zi(new double[size]), steps(new int32_t[size]), keys(new uint32_t[size]) {}
+        size_t capacity;
+        std::unique_ptr<double[]> cr, ci, zr, zi;
+        std::unique_ptr<int32_t[]> steps;
+        std::unique_ptr<uint32_t[]> keys;
+        std::vector<int32_t> first_of_count;  // where each count goes in a counting sort
+    };
+    // What the workers of an advance share: the next rows to take, the first failure,
+    // and the one worker that stays out to leave the caller its core.
+    struct Advance {
+        ThreadPool* pool = nullptr;
+        std::atomic<int> next_row{0};
+        std::atomic<bool> one_stays_out{true};
+        std::mutex mutex;
+        std::exception_ptr failure;
+    };
+
+    // The kernel over the orbits of rows first … end − 1 (the whole rows of a fresh
+    // store), `more` steps on, in calls of whole rows; then sink(row, steps, zr, zi)
+    // for each row, with its pixels' steps and z at the end of the call.
+    using RowSink = std::function<void(Row&, const int32_t*, const double*, const double*)>;
+    void run_kernel(int first, int end, int32_t more, Scratch& scratch, const RowSink& sink);
+    // An advance on a worker: rows taken a few at a time until none is left.
+    void advance_work();
+    void advance_rows_left();
+    // Waits for the advance's workers; a failure among them is met here.
+    void finish_advance();
+    // The advance's steps for row r's orbits, kept in the end of its list, which no
+    // pass uses while they wait there.
+    uint16_t* advance_steps(Row& row) const { return row.lv + re_.size() - static_cast<size_t>(row.orbits); }
+    // A pass beyond the advance: its steps go into the lists first, every pixel that
+    // left within them as a known count.
+    void merge_advance();
 
     // escape_colour of a count of 1 or more below the pass's limit.
     int32_t colour_of(int32_t count) const { return colours_[static_cast<size_t>(count)]; }
@@ -136,6 +201,9 @@ private:
     int32_t limit_ = 0;    // the pass begun
     int32_t ahead_ = 0;
     bool computing_ = false;
+    bool from_advance_ = false;  // the pass begun takes its steps from the advance
+    int32_t advanced_to_ = 0;    // where the advance takes the orbits (0: none started)
+    std::unique_ptr<Advance> advance_;
     // The colour of every count below the highest limit begun so far.
     std::vector<uint16_t> colours_;
     int32_t colour_remainder_ = 0;  // the last count of colours_ mod the cycle

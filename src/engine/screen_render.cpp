@@ -79,6 +79,16 @@ std::vector<int> cut_jobs(const std::vector<int>& work, long total, int32_t step
     return first;
 }
 
+// When the next pass only takes known counts, and few enough for this thread alone,
+// the workers run the orbits on for the pass after it that computes.
+void advance_if_idle(CarriedOrbits& orbits, int32_t next_limit, int32_t look_ahead, int32_t end_limit) {
+    if (next_limit > orbits.carried()) return;
+    long known = 0;
+    for (int r = 0; r < orbits.rows(); ++r) known += orbits.known(r);
+    if (static_cast<double>(known) * TAKE_STEPS >= WORK_FOR_WORKERS) return;
+    orbits.start_advance(look_ahead, std::min(end_limit - 1, HIGHEST_LIMIT));
+}
+
 // Kept on purpose: every pixel computed leaves its point in cx/cy (the Julia
 // constant's fields) and its place in scr_x/scr_y, so after an explorer render cx/cy
 // hold the last computed pixel's point; a snapshot ("s") writes them as its "cx:" and
@@ -320,6 +330,7 @@ void render_scene() {
         if (!deep && orbits.computes()) look_ahead = std::min(look_ahead * 2, MAX_LOOK_AHEAD);
         if (ratio < SURE_TO_GO_ON && counts.successes > 0) look_ahead = LOOK_AHEAD;
         limit = next_limit(limit, ratio, counts);
+        if (!deep && limit > 0 && limit < end_limit) advance_if_idle(orbits, limit, look_ahead, end_limit);
     }
     if (log) std::fclose(log);
 }
