@@ -67,7 +67,7 @@ bool dac_changed() {
 bool geometry_changed() {
     bool changed = g_screen.shown_mode.width != g_screen.mode.width || g_screen.shown_mode.height != g_screen.mode.height ||
                    g_screen.shown_mode.line_bytes != g_screen.mode.line_bytes || g_screen.shown_mode.start != g_screen.mode.start;
-    g_screen.shown_mode = g_screen.mode;
+    if (changed) g_screen.shown_mode = g_screen.mode;  // asked at every keyboard poll
     return changed;
 }
 
