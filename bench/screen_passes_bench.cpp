@@ -175,18 +175,16 @@ void passes_benchmark(benchmark::State& run, const View& v) {
     const int threads = static_cast<int>(run.range(0));
     set_render_threads(threads);
     open_screen(v);
-    double best = 1e30, best_cpu = 1e30;
+    double best = 1e30, best_cpu = 1e30, disk = 1e30, disk_cpu = 1e30;
     int last_limit = 0;
+    // Each render of the passes is followed by a disk frame, so that a machine whose
+    // speed drifts (other work starting or ending) weighs on both alike.
     for (auto _ : run) {
         double cpu = 0;
         const double t = time_passes(last_limit, cpu);
         run.SetIterationTime(t);
         best = std::min(best, t);
         best_cpu = std::min(best_cpu, cpu);
-    }
-    double disk = 1e30, disk_cpu = 1e30;
-    for (int n = 0; n < 5; ++n) {
-        double cpu = 0;
         disk = std::min(disk, time_disk_frame(last_limit, cpu));
         disk_cpu = std::min(disk_cpu, cpu);
     }
