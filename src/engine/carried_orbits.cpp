@@ -7,17 +7,6 @@
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 
-namespace {
-
-
-// A known count and its column in one word, so that sorting by the word sorts by the
-// count (counts and columns stay below 2^16).
-uint32_t known_key(int32_t count, int32_t x) {
-    return static_cast<uint32_t>(count) << 16 | static_cast<uint32_t>(x);
-}
-
-}  // namespace
-
 CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon,
                              int16_t last_color)
     : re_(std::move(re)), im_(std::move(im)), event_horizon_(event_horizon), last_color_(last_color),

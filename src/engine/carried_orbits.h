@@ -136,6 +136,11 @@ private:
         int32_t first_step_last_x = -1;
     };
     static constexpr int32_t NO_COUNT = INT32_MAX;
+    // A known count and its column in one word, so that sorting by the word sorts by
+    // the count (counts and columns stay below 2^16).
+    static uint32_t known_key(int32_t count, int32_t x) {
+        return static_cast<uint32_t>(count) << 16 | static_cast<uint32_t>(x);
+    }
     // Pixels handed to the kernel in one call: enough for its lanes to run full, few
     // enough that a call's working copies stay in the cache.
     static constexpr size_t CALL_PIXELS = 4096;

@@ -17,8 +17,6 @@ namespace {
 // Rows an advance's worker takes at a time: few enough that the workers end together.
 constexpr int ADVANCE_ROWS = 4;
 
-uint32_t known_key(int32_t count, int32_t x) { return static_cast<uint32_t>(count) << 16 | static_cast<uint32_t>(x); }
-
 }  // namespace
 
 CarriedOrbits::~CarriedOrbits() {
