@@ -174,7 +174,9 @@ private:
     // for each row, with its pixels' steps and z at the end of the call.
     using RowSink = std::function<void(Row&, const int32_t*, const double*, const double*)>;
     void run_kernel(int first, int end, int32_t more, Scratch& scratch, const RowSink& sink);
-    // An advance on a worker: rows taken a few at a time until none is left.
+    // An advance on a worker: the rows no one has taken yet, a few at a time, until
+    // none is left (advance_rows_left, which the caller also runs for rows that no
+    // worker took).
     void advance_work();
     void advance_rows_left();
     // Waits for the advance's workers; a failure among them is met here.
