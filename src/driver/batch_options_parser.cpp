@@ -3,24 +3,11 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver/option_value.h"
 #include "platform/shown_text.h"
 #include "state/batch_options.h"
 
 namespace {
-
-// The value of `--name value` or `--name=value`; false when argv[n] is another option.
-bool option_value(const std::string& name, int argc, char** argv, int& n, std::string& value) {
-    const std::string arg = argv[n];
-    if (arg == name) {
-        value = n + 1 < argc ? argv[++n] : "";
-        return true;
-    }
-    if (arg.rfind(name + "=", 0) == 0) {
-        value = arg.substr(name.size() + 1);
-        return true;
-    }
-    return false;
-}
 
 bool whole_number(const std::string& text, long& value) {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos || text.size() > 5) return false;

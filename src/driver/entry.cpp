@@ -9,6 +9,7 @@
 #include "state/program_state.h"
 #include "state/render_modes.h"
 #include "driver/batch_options_parser.h"
+#include "driver/option_value.h"
 #include "driver/render.h"
 #include "driver/screen_options_parser.h"
 #include "engine/deep_view.h"
@@ -133,7 +134,7 @@ int kelmora_main(int argc, char** argv) {
     std::vector<std::string> patterns;
     bool options_done = false;
     for (int n = 1; n < argc; ++n) {
-        std::string arg = argv[n];
+        std::string arg = argv[n], value;
         if (!options_done && arg == "--") {
             options_done = true;
         } else if (!options_done && arg == "--help") {
@@ -142,8 +143,7 @@ int kelmora_main(int argc, char** argv) {
         } else if (!options_done && arg == "--version") {
             con_printf("Kelmora v%s\n", KELMORA_VERSION);
             return 0;
-        } else if (!options_done && (arg == "--aspect" || arg.rfind("--aspect=", 0) == 0)) {
-            const std::string value = arg == "--aspect" ? (n + 1 < argc ? argv[++n] : "") : arg.substr(9);
+        } else if (!options_done && option_value("--aspect", argc, argv, n, value)) {
             int across = 0, down = 0;
             if (!parse_aspect(value, across, down)) {
                 std::fprintf(stderr, "--aspect needs a shape such as 4:3 (two whole numbers from 1 to 100).\n");
@@ -152,8 +152,7 @@ int kelmora_main(int argc, char** argv) {
             screen_set_aspect(across, down);
         } else if (!options_done && arg == "--deep") {
             set_deep_everywhere(true);
-        } else if (!options_done && (arg == "--threads" || arg.rfind("--threads=", 0) == 0)) {
-            const std::string value = arg == "--threads" ? (n + 1 < argc ? argv[++n] : "") : arg.substr(10);
+        } else if (!options_done && option_value("--threads", argc, argv, n, value)) {
             int threads = 0;
             if (!parse_thread_count(value.c_str(), threads)) {
                 con_printf("--threads needs a whole number from 1 to %d.\n", MAX_RENDER_THREADS);

@@ -3,27 +3,12 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "driver/option_value.h"
 #include "platform/process.h"
 #include "platform/screen_placement.h"
 #include "platform/shown_text.h"
 
 namespace {
-
-// `NAME value` or `NAME=value`, with one dash or two.
-bool option_value(const char* name, int argc, char** argv, int& n, std::string& value) {
-    std::string arg = argv[n];
-    if (arg.rfind("--", 0) == 0) arg.erase(0, 1);
-    const std::string bare = name;
-    if (arg == bare) {
-        value = n + 1 < argc ? argv[++n] : "";
-        return true;
-    }
-    if (arg.rfind(bare + "=", 0) == 0) {
-        value = arg.substr(bare.size() + 1);
-        return true;
-    }
-    return false;
-}
 
 OptionResult set_host(HostWindow host, uint64_t id) {
     ScreenPlacement placement = screen_placement();
@@ -49,7 +34,8 @@ OptionResult parse_screen_option(int argc, char** argv, int& n) {
         return OptionResult::TAKEN;
     }
     if (arg == "--root" || arg == "-root") return set_host(HostWindow::root, 0);
-    if (option_value("-window-id", argc, argv, n, value)) {
+    // XScreenSaver's spelling has one dash.
+    if (option_value("--window-id", argc, argv, n, value) || option_value("-window-id", argc, argv, n, value)) {
         uint64_t id = 0;
         if (!parse_window_id(value, id)) {
             std::fprintf(stderr, "--window-id needs an X window id, hexadecimal with 0x (0x1a00007) or decimal.\n");

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 #include "platform/console.h"
 #include "state/program_state.h"
@@ -25,13 +26,11 @@ struct DeepState {
     DeepView view;
     Edges edges;  // the state's window the view stands for
     // What the file being read gave.
-    bool file_x = false, file_y = false, file_width = false, file_height = false;
-    BigReal file_centre_x, file_centre_y;
-    double file_view_width = 0, file_view_height = 0;
-    bool dest_x = false, dest_y = false, dest_width = false, have_destination = false;
-    BigReal dest_centre_x, dest_centre_y;
-    double dest_view_width = 0;
-    DeepView destination;
+    std::optional<BigReal> file_centre_x, file_centre_y;
+    std::optional<double> file_view_width, file_view_height;
+    std::optional<BigReal> dest_centre_x, dest_centre_y;
+    std::optional<double> dest_view_width;
+    std::optional<DeepView> destination;
 };
 
 DeepState& deep() {
@@ -125,45 +124,19 @@ void clear_deep_view() { deep().have_view = false; }
 void deep_file_begin() {
     DeepState& d = deep();
     d.file_deep = false;
-    d.file_x = d.file_y = d.file_width = d.file_height = false;
-    d.dest_x = d.dest_y = d.dest_width = d.have_destination = false;
+    d.file_centre_x = d.file_centre_y = d.dest_centre_x = d.dest_centre_y = std::nullopt;
+    d.file_view_width = d.file_view_height = d.dest_view_width = std::nullopt;
+    d.destination = std::nullopt;
     d.have_view = false;  // a new file's window is its own
 }
 
-void deep_file_centre_x(const BigReal& x) {
-    deep().file_centre_x = x;
-    deep().file_x = true;
-}
-
-void deep_file_centre_y(const BigReal& y) {
-    deep().file_centre_y = y;
-    deep().file_y = true;
-}
-
-void deep_file_width(double width) {
-    deep().file_view_width = width;
-    deep().file_width = true;
-}
-
-void deep_file_height(double height) {
-    deep().file_view_height = height;
-    deep().file_height = true;
-}
-
-void deep_file_destination_x(const BigReal& x) {
-    deep().dest_centre_x = x;
-    deep().dest_x = true;
-}
-
-void deep_file_destination_y(const BigReal& y) {
-    deep().dest_centre_y = y;
-    deep().dest_y = true;
-}
-
-void deep_file_destination_width(double width) {
-    deep().dest_view_width = width;
-    deep().dest_width = true;
-}
+void deep_file_centre_x(const BigReal& x) { deep().file_centre_x = x; }
+void deep_file_centre_y(const BigReal& y) { deep().file_centre_y = y; }
+void deep_file_width(double width) { deep().file_view_width = width; }
+void deep_file_height(double height) { deep().file_view_height = height; }
+void deep_file_destination_x(const BigReal& x) { deep().dest_centre_x = x; }
+void deep_file_destination_y(const BigReal& y) { deep().dest_centre_y = y; }
+void deep_file_destination_width(double width) { deep().dest_view_width = width; }
 
 namespace {
 
@@ -177,15 +150,15 @@ DeepView destination_of_edges() {
 bool finish_destination() {
     DeepState& d = deep();
     ProgramState& s = state();
-    if (!d.dest_x && !d.dest_y && !d.dest_width) return true;
+    if (!d.dest_centre_x && !d.dest_centre_y && !d.dest_view_width) return true;
     DeepView to = destination_of_edges();
-    if (d.dest_x) to.centre_x = d.dest_centre_x;
-    if (d.dest_y) to.centre_y = d.dest_centre_y;
-    if (d.dest_width) {
+    if (d.dest_centre_x) to.centre_x = *d.dest_centre_x;
+    if (d.dest_centre_y) to.centre_y = *d.dest_centre_y;
+    if (d.dest_view_width) {
         // The start's shape, so that the picture keeps it all the way.
         const DeepView from = deep_view_of_state();
-        to.width = d.dest_view_width;
-        to.height = from.width != 0 ? d.dest_view_width * from.height / from.width : d.dest_view_width;
+        to.width = *d.dest_view_width;
+        to.height = from.width != 0 ? *d.dest_view_width * from.height / from.width : *d.dest_view_width;
     }
     if (deep_pixel_spacing(to, s.scr_width, s.scr_height) < DEEPEST_SPACING) {
         con_printf("The view is too deep: its pixels would lie closer than %g apart.\n", DEEPEST_SPACING);
@@ -196,7 +169,6 @@ bool finish_destination() {
     s.fraymin_d = edge(to.centre_y, -to.height / 2);
     s.fraymax_d = edge(to.centre_y, to.height / 2);
     d.destination = to;
-    d.have_destination = true;
     return true;
 }
 
@@ -204,21 +176,21 @@ bool finish_destination() {
 
 DeepView deep_file_destination() {
     const DeepState& d = deep();
-    return d.have_destination ? d.destination : destination_of_edges();
+    return d.destination ? *d.destination : destination_of_edges();
 }
 
 bool deep_file_finish() {
     DeepState& d = deep();
     const ProgramState& s = state();
-    if (!d.file_x && !d.file_y && !d.file_width && !d.file_height) return finish_destination();
+    if (!d.file_centre_x && !d.file_centre_y && !d.file_view_width && !d.file_view_height) return finish_destination();
     DeepView view = deep_view_of_state();
-    if (d.file_x) view.centre_x = d.file_centre_x;
-    if (d.file_y) view.centre_y = d.file_centre_y;
-    if (d.file_width) {
-        view.width = d.file_view_width;
-        view.height = s.scr_width > 0 ? d.file_view_width * s.scr_height / s.scr_width : d.file_view_width;
+    if (d.file_centre_x) view.centre_x = *d.file_centre_x;
+    if (d.file_centre_y) view.centre_y = *d.file_centre_y;
+    if (d.file_view_width) {
+        view.width = *d.file_view_width;
+        view.height = s.scr_width > 0 ? *d.file_view_width * s.scr_height / s.scr_width : *d.file_view_width;
     }
-    if (d.file_height) view.height = d.file_view_height;
+    if (d.file_view_height) view.height = *d.file_view_height;
     if (deep_pixel_spacing(view, s.scr_width, s.scr_height) < DEEPEST_SPACING) {
         con_printf("The view is too deep: its pixels would lie closer than %g apart.\n", DEEPEST_SPACING);
         return false;

@@ -9,13 +9,7 @@
 
 #include <immintrin.h>
 
-// Only the functions of this file are built for AVX2; the run-time check picks them.
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#include "engine/avx2_begin.inc"
 
 namespace {
 
@@ -30,8 +24,4 @@ void escape_points_avx2(const EscapePoints& points, const EscapeParams& params, 
     escape_points_lanes(points, params, steps, colours, orbits);
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "engine/avx2_end.inc"

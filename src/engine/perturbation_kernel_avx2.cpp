@@ -7,12 +7,7 @@
 
 #include <immintrin.h>
 
-#if defined(__clang__)
-#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
-#else
-#pragma GCC push_options
-#pragma GCC target("avx2")
-#endif
+#include "engine/avx2_begin.inc"
 
 namespace {
 
@@ -27,8 +22,4 @@ void perturbation_points_avx2(const EscapePoints& offsets, const DeepParams& par
     perturbation_points_lanes(offsets, params, steps, colours);
 }
 
-#if defined(__clang__)
-#pragma clang attribute pop
-#else
-#pragma GCC pop_options
-#endif
+#include "engine/avx2_end.inc"

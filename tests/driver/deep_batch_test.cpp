@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,16 +15,6 @@ namespace {
 std::string deep_file(const std::string& output, const std::string& width, const std::string& precision) {
     return "mode: disk\nfile: " + output + "\nwidth: 640\nheight: 480\niterations: 3000\n"
            "centre x: -1.7497591451303\ncentre y: 0\nview width: " + width + "\n" + precision;
-}
-
-int distinct_columns(const PcxImage& image) {
-    std::set<std::vector<unsigned char>> seen;
-    for (int x = 0; x < image.width; ++x) {
-        std::vector<unsigned char> column;
-        for (int y = 0; y < image.height; ++y) column.push_back(image.pixels[static_cast<size_t>(y * image.width + x)]);
-        seen.insert(column);
-    }
-    return static_cast<int>(seen.size());
 }
 
 TEST(DeepBatch, ANarrowViewKeepsItsColumnsApartWithDeepPrecision) {

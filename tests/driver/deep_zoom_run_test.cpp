@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -29,24 +28,6 @@ std::string frame_name(const std::string& base, int k) {
     char name[32];
     std::snprintf(name, sizeof name, "%s%04d.pcx", base.c_str(), k);
     return name;
-}
-
-int distinct_rows(const PcxImage& image) {
-    std::set<std::vector<unsigned char>> seen;
-    for (int y = 0; y < image.height; ++y)
-        seen.insert(std::vector<unsigned char>(image.pixels.begin() + y * image.width,
-                                               image.pixels.begin() + (y + 1) * image.width));
-    return static_cast<int>(seen.size());
-}
-
-int distinct_columns(const PcxImage& image) {
-    std::set<std::vector<unsigned char>> seen;
-    for (int x = 0; x < image.width; ++x) {
-        std::vector<unsigned char> column;
-        for (int y = 0; y < image.height; ++y) column.push_back(image.pixels[static_cast<size_t>(y * image.width + x)]);
-        seen.insert(column);
-    }
-    return static_cast<int>(seen.size());
 }
 
 TEST(DeepZoomRun, SplitWithFramesItDrawsWhatTheWholeRunDraws) {

@@ -1,5 +1,7 @@
 #include "support/pcx_decode.h"
 
+#include <set>
+
 #include "support/test_support.h"
 
 std::vector<unsigned char> pcx_decode_rle(const std::vector<unsigned char>& data, size_t count, size_t* used) {
@@ -42,4 +44,22 @@ PcxImage read_pcx(const std::string& path) {
     }
     image.valid = at == data.size() && bytes[bytes.size() - 769] == 0x0C;
     return image;
+}
+
+int distinct_rows(const PcxImage& image) {
+    std::set<std::vector<unsigned char>> seen;
+    for (int y = 0; y < image.height; ++y)
+        seen.insert(std::vector<unsigned char>(image.pixels.begin() + y * image.width,
+                                               image.pixels.begin() + (y + 1) * image.width));
+    return static_cast<int>(seen.size());
+}
+
+int distinct_columns(const PcxImage& image) {
+    std::set<std::vector<unsigned char>> seen;
+    for (int x = 0; x < image.width; ++x) {
+        std::vector<unsigned char> column;
+        for (int y = 0; y < image.height; ++y) column.push_back(image.pixels[static_cast<size_t>(y * image.width + x)]);
+        seen.insert(column);
+    }
+    return static_cast<int>(seen.size());
 }

@@ -19,3 +19,8 @@ struct PcxImage {
 
 // Reads a whole file; rows end where the palette's 769 bytes at the end begin.
 PcxImage read_pcx(const std::string& path);
+
+// How many different rows, and columns, the picture has: a view computed too coarsely
+// repeats them in blocks.
+int distinct_rows(const PcxImage& image);
+int distinct_columns(const PcxImage& image);
