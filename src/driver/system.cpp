@@ -47,13 +47,6 @@ void guard_existing_file() {
     if (!quiet) con_printf("\nOk, fine.  Bye bye old %s...\n", con_name(s.filename).c_str());
 }
 
-[[noreturn]] void create_failed(int error) {
-    const ProgramState& s = state();
-    con_printf("Couldn't create %s!  %s\n", con_name(s.filename).c_str(), write_failure_reason(error).c_str());
-    report_write_cause(s.filename, error);
-    abort_render();
-}
-
 void init_disk_system() {
     ProgramState& s = state();
     // Before anything is computed: a picture without a name could never be written.
@@ -74,10 +67,10 @@ void init_disk_system() {
     // all the same. A folder is refused before anyone is asked; a pipe or a device is
     // written to, not replaced, so there is nothing to ask about.
     const OutputKind existing = output_kind(resolve_dos_name(s.filename));
-    if (existing == OutputKind::folder) create_failed(EISDIR);
-    if (existing == OutputKind::device) create_failed(ENODEV);
+    if (existing == OutputKind::folder) picture_file_failed("create", EISDIR);
+    if (existing == OutputKind::device) picture_file_failed("create", ENODEV);
     if (options.existing_file == EXISTING_FILE_GUARD && existing == OutputKind::file) guard_existing_file();
-    if (create_picture() == 0) create_failed(errno);
+    if (create_picture() == 0) picture_file_failed("create", errno);
     if (std::ferror(s.disk)) pcx_write_failed();
     initialize_disk_palette();
     if (!options.quiet) con_printf("Rendering... (this could take a while!)\n");

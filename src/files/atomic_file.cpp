@@ -306,12 +306,16 @@ void atomic_discard(FILE* file) {
     release(*p);
 }
 
+bool rewrite_at(FILE* file, long offset, const void* bytes, size_t count) {
+    if (std::fflush(file) != 0) return false;
+    const long end = std::ftell(file);
+    if (end < 0 || std::fseek(file, offset, SEEK_SET) != 0) return true;  // not seekable
+    const bool written = std::fwrite(bytes, 1, count, file) == count;
+    return std::fseek(file, end, SEEK_SET) == 0 && written;
+}
+
 std::string write_failure_reason(int error) {
     switch (error) {
-        case 0:
-        case ENOSPC:
-        case EDQUOT:
-        case EFBIG: return "You may be out of disk space.";
         case EISDIR: return "It is a folder.";
         case ENXIO: return "It is a named pipe that no program reads.";
         case ENODEV: return "It is not a file that can be written.";

@@ -43,6 +43,11 @@ bool atomic_commit(FILE* file);
 // Closes the file and throws away what was written; the target stays as it was.
 void atomic_discard(FILE* file);
 
+// Writes `count` bytes at `offset` of a file being written (a header field renewed
+// once its value is known) and goes back to its end. True when written, or when the
+// stream cannot seek (a pipe: what went out stays as it was); false on a failed write.
+bool rewrite_at(FILE* file, long offset, const void* bytes, size_t count);
+
 // The end of "Couldn't create NAME!  …" or "Couldn't write NAME!  …" for a failure
 // with `error` (an errno value). Standard output keeps the old advice about disk space
 // for every failure a plain file can have, since scripts read that line; only targets

@@ -150,8 +150,7 @@ struct Reader {
                         return true;
                     }
                 }
-                con_printf("Line %d: Unknown argument %s for command %s!\n", line, con_name(argument).c_str(), con_name(command).c_str());
-                faulty = true;
+                unknown_argument(command, argument);
                 return true;
             }
             case Command::cx: s.cx = real_argument(argument); break;
@@ -242,8 +241,7 @@ struct Reader {
                         return true;
                     }
                 }
-                con_printf("Line %d: Unknown argument %s for command %s!\n", line, con_name(argument).c_str(), con_name(command).c_str());
-                faulty = true;
+                unknown_argument(command, argument);
                 return true;
             }
         }

@@ -206,8 +206,10 @@ void load_pcx() {
     long size = -1;
     uint8_t header[PCX_HEADER_SIZE] = {};
     Opened opened = open_picture(file, size, header);
-    for (int left = pictures_in_search() - 1; opened == Opened::other_kind && left > 0; --left)
-        opened = open_picture(file, size, header);
+    // The search is counted only once a picture was skipped (the folder read again).
+    if (opened == Opened::other_kind)
+        for (int left = pictures_in_search() - 1; opened == Opened::other_kind && left > 0; --left)
+            opened = open_picture(file, size, header);
     if (opened != Opened::picture) {
         show_nothing(file);
         return;

@@ -117,11 +117,7 @@ bool pcx_write_palette(FILE* file) {
 }
 
 bool pcx_set_rows(FILE* file, int16_t rows) {
-    if (std::fflush(file) != 0) return false;
-    const long end = std::ftell(file);
-    if (end < 0 || std::fseek(file, LAST_ROW_FIELD, SEEK_SET) != 0) return true;  // not seekable
     uint8_t field[2];
     put16(field, rows - 1);
-    const bool written = std::fwrite(field, 1, sizeof field, file) == sizeof field;
-    return std::fseek(file, end, SEEK_SET) == 0 && written;
+    return rewrite_at(file, LAST_ROW_FIELD, field, sizeof field);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "state/program_state.h"
+#include "files/atomic_file.h"
 
 namespace {
 
@@ -95,10 +96,6 @@ bool start_picture() {
 // A stopped picture's header names the rows it holds: its height and its CRC renewed
 // in place. The header chunk follows the 8-byte signature: length, "IHDR", 13 bytes, CRC.
 bool set_height(int rows) {
-    FILE* file = g_out.file;
-    if (std::fflush(file) != 0) return false;
-    const long end = std::ftell(file);
-    if (end < 0) return true;  // a pipe: the header cannot be rewritten
     unsigned char ihdr[4 + 13 + 4];
     std::memcpy(ihdr, "IHDR", 4);
     put32(ihdr + 4, static_cast<uint32_t>(g_out.width));
@@ -106,8 +103,7 @@ bool set_height(int rows) {
     const unsigned char rest[5] = {8, PNG_COLOR_TYPE_PALETTE, 0, 0, 0};
     std::memcpy(ihdr + 12, rest, 5);
     put32(ihdr + 17, static_cast<uint32_t>(crc32(0, ihdr, 17)));
-    const bool written = std::fseek(file, 12, SEEK_SET) == 0 && std::fwrite(ihdr, 1, sizeof ihdr, file) == sizeof ihdr;
-    return std::fseek(file, end, SEEK_SET) == 0 && written;
+    return rewrite_at(g_out.file, 12, ihdr, sizeof ihdr);
 }
 
 }  // namespace

@@ -13,8 +13,14 @@ void abort_render() {
     sys_exit(1);
 }
 
+void picture_file_failed(const char* verb, int error) {
+    const ProgramState& s = state();
+    con_printf("Couldn't %s %s!  %s\n", verb, con_name(s.filename).c_str(), write_failure_reason(error).c_str());
+    report_write_cause(s.filename, error);
+    abort_render();
+}
+
 void pcx_write_failed() {
-    ProgramState& s = state();
     // The failed write's errno, taken before the clean-up sets its own. Only the causes
     // a write or its rename can have are named: errno may be left from elsewhere.
     int error = errno;
@@ -22,7 +28,5 @@ void pcx_write_failed() {
         error != ENOSPC && error != EDQUOT)
         error = 0;
     discard_picture();
-    con_printf("Couldn't write %s!  %s\n", con_name(s.filename).c_str(), write_failure_reason(error).c_str());
-    report_write_cause(s.filename, error);
-    abort_render();
+    picture_file_failed("write", error);
 }

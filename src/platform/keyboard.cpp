@@ -28,17 +28,15 @@ struct Keyboard {
 };
 Keyboard g_keyboard;
 
-// A process in the background that reads its terminal is stopped (SIGTTIN): its keys
-// wait until it is brought back.
-bool terminal_is_elsewhere() { return isatty(STDIN_FILENO) && !signals_in_foreground(); }
-
 constexpr int BACKGROUND_RECHECK_MS = 200;
 
 // Standard input as the key source: every byte is one key. Waiting blocks in poll().
 void stdin_pump(bool wait) {
     if (g_keyboard.input_ended) return;
     for (;;) {
-        if (terminal_is_elsewhere()) {
+        // A process in the background that reads its terminal is stopped (SIGTTIN): its
+        // keys wait until it is brought back.
+        if (!signals_in_foreground()) {
             if (!wait || !g_keyboard.queue.empty()) return;
             poll(nullptr, 0, BACKGROUND_RECHECK_MS);
             ctrl_break_poll();
