@@ -16,6 +16,7 @@
 #include "engine/view_geometry.h"
 #include "engine/deep_zoom_run.h"
 #include "engine/zoom_steps.h"
+#include "files/render_abort.h"
 #include "files/picture_file.h"
 #include "palette/palette_files.h"
 #include "files/pcx_loader.h"
@@ -32,8 +33,7 @@ namespace {
 
 [[noreturn]] void no_memory() {
     con_printf("Couldn't allocate the memory!  That's pathetic.\n");
-    free_razurev_mem();
-    sys_exit(1);
+    abort_render();
 }
 
 std::thread::id g_main_thread;
@@ -148,17 +148,21 @@ void render_run(bool zoom_run) {
     const std::optional<DeepZoomRun> deep_run = zoom_run ? deep_zoom_run_of_state() : std::nullopt;
     const double cx0 = s.cx, cy0 = s.cy;
     const FrameRange range = frames_to_render();
+    // Frame k's window (and threshold), or its Julia constant stepped k times.
+    auto place_frame = [&](int k) {
+        if (zoom_run) {
+            show_frame_view(zoom_frame_view(run, k));
+            if (deep_run) set_deep_view(deep_zoom_frame(*deep_run, k), deep_run->double_edges);
+        } else
+            step_julia_constant(cx0, cy0, k);
+    };
     s.total_start_time = clock_ticks();
     for (s.frame = static_cast<int16_t>(range.first); s.frame <= range.last; ++s.frame) {
         char name[64];
         std::snprintf(name, sizeof name, batch_options().picture_format == PICTURE_FORMAT_PNG ? "%s%04d.png" : "%s%04d.pcx",
                       s.basefilename, s.frame);
         set_text(s.filename, name);
-        if (zoom_run) {
-            show_frame_view(zoom_frame_view(run, s.frame));
-            if (deep_run) set_deep_view(deep_zoom_frame(*deep_run, s.frame), deep_run->double_edges);
-        } else
-            step_julia_constant(cx0, cy0, s.frame);
+        place_frame(s.frame);
         if (skip_existing_file()) continue;
         init_system();
         render_scene_disk();
@@ -167,11 +171,7 @@ void render_run(bool zoom_run) {
     // The run leaves the state where the whole run ends: the window (and threshold) one
     // frame past the last, the constant stepped once per frame.
     s.frame = s.num_frames;
-    if (zoom_run) {
-        show_frame_view(zoom_frame_view(run, s.num_frames));
-        if (deep_run) set_deep_view(deep_zoom_frame(*deep_run, s.num_frames), deep_run->double_edges);
-    } else
-        step_julia_constant(cx0, cy0, s.num_frames);
+    place_frame(s.num_frames);
     s.total_end_time = clock_ticks();
     print_total_time(range);
 }

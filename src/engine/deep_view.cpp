@@ -70,6 +70,12 @@ const DeepView* current_deep_view() {
     return d.have_view && d.edges == state_edges() ? &d.view : nullptr;
 }
 
+const DeepView* deep_view_beyond_doubles() {
+    const ProgramState& s = state();
+    const DeepView* view = deep_precision_asked() ? current_deep_view() : nullptr;
+    return view && deep_view_is_deep(*view, s.scr_width, s.scr_height) ? view : nullptr;
+}
+
 namespace {
 
 // The window between these edges as a view: the midpoints are exact in a few more bits

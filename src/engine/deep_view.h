@@ -41,6 +41,9 @@ bool deep_view_is_deep(const DeepView& view, int scr_width, int scr_height);
 
 // The deep view of the state's window when it still stands for it; null otherwise.
 const DeepView* current_deep_view();
+// The current deep view when deep precision is asked for and the view is deep on the
+// state's screen (its edges as doubles would all read alike); null otherwise.
+const DeepView* deep_view_beyond_doubles();
 // The view the state's window is: the current deep view, or one made from the edges.
 DeepView deep_view_of_state();
 // Makes `view` the state's window. With `keep_edges` the state's edges stay as they are

@@ -17,8 +17,8 @@ void write_deep_view(FILE* file) {
     const ProgramState& s = state();
     if (!deep_precision_asked()) return;
     std::fprintf(file, "precision: deep\n");
-    const DeepView* view = current_deep_view();
-    if (!view || !deep_view_is_deep(*view, s.scr_width, s.scr_height)) return;
+    const DeepView* view = deep_view_beyond_doubles();
+    if (!view) return;
     std::fprintf(file, "centre x: %s\n", deep_coordinate(view->centre_x, *view, s.scr_width).c_str());
     std::fprintf(file, "centre y: %s\n", deep_coordinate(view->centre_y, *view, s.scr_width).c_str());
     std::fprintf(file, "view width: %.17g\n", view->width);

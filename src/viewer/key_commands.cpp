@@ -59,8 +59,8 @@ void draw_box_diagonals(int colour) {
 // and its width; false for a view that doubles hold, whose line stays as it always was.
 bool show_deep_coordinates() {
     const ProgramState& s = state();
-    const DeepView* view = deep_precision_asked() ? current_deep_view() : nullptr;
-    if (!view || !deep_view_is_deep(*view, s.scr_width, s.scr_height)) return false;
+    const DeepView* view = deep_view_beyond_doubles();
+    if (!view) return false;
     display_fill_rect(0, 0, s.scr_width, 2 * COORDINATE_ROWS, 0);
     display_print(0, 0, TEXT_COLOUR, "x %s", deep_coordinate(view->centre_x, *view, s.scr_width).c_str());
     display_print(0, COORDINATE_ROWS, TEXT_COLOUR, "y %s %s", deep_coordinate(view->centre_y, *view, s.scr_width).c_str(),

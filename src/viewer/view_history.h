@@ -42,7 +42,6 @@ enum class ViewChange {
 // The change that the loop now ending asks for (a zoom into the box unless a key or the
 // wheel asked for another); the next loop starts again from the zoom.
 void ask_view_change(ViewChange change, int wheel_steps_in = 0);
-ViewChange asked_view_change();
 // Carries out the change asked for, on the state: each change but a new limit keeps
 // the view it leaves for the way back.
 void change_view();

@@ -1,6 +1,7 @@
 #include "viewer/viewer_loop.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "display/display_ops.h"
 #include "engine/deep_view.h"
@@ -39,25 +40,7 @@ void walk_outline(Visit visit) {
     for (int n = 0; n <= h; ++n) visit(3, n, x0 + w, y0 + n);
 }
 
-// A deep view's lines: its edges as doubles would all read alike.
-const DeepView* shown_deep_view() {
-    const ProgramState& s = state();
-    const DeepView* view = deep_precision_asked() ? current_deep_view() : nullptr;
-    return view && deep_view_is_deep(*view, s.scr_width, s.scr_height) ? view : nullptr;
-}
-
-void print_mouse_line() {
-    const ProgramState& s = state();
-    if (const DeepView* view = shown_deep_view()) {
-        const double sx = view->width / s.scr_width, sy = view->height / s.scr_height;
-        display_print(0, MOUSE_LINE_ROW, TEXT_COLOUR, "Mouse: %.3g wide, (%+.3g, %+.3g) off centre",
-                      s.box_width * sx, (s.mx + s.box_width / 2.0 - s.scr_width / 2.0) * sx,
-                      (s.scr_height / 2.0 - s.my - s.box_width / 2.0) * sy);
-        return;
-    }
-    display_print(0, MOUSE_LINE_ROW, TEXT_COLOUR, "Mouse: (%.6f, %.6f)-(%.6f, %.6f)", s.mfraxmin, s.mfraymin,
-                  s.mfraxmax, s.mfraymax);
-}
+void print_mouse_line() { display_print(0, MOUSE_LINE_ROW, TEXT_COLOUR, "%s", mouse_line().c_str()); }
 
 void draw_status_area() {
     const ProgramState& s = state();
@@ -66,7 +49,7 @@ void draw_status_area() {
         return;
     }
     display_fill_rows(0, STATUS_ROWS - 1, 0);
-    if (const DeepView* view = shown_deep_view())
+    if (const DeepView* view = deep_view_beyond_doubles())
         display_print(0, 0, TEXT_COLOUR, "Scene: (%.10f, %.10f) %s", view->centre_x.to_double(),
                       view->centre_y.to_double(), deep_width_text(*view).c_str());
     else
@@ -166,6 +149,22 @@ void get_box() {
     walk_outline([](int edge, int n, int x, int y) {
         saved_edge(edge)[n] = static_cast<uint16_t>(display_get_pixel(x, y));
     });
+}
+
+std::string mouse_line() {
+    const ProgramState& s = state();
+    char line[160];
+    if (const DeepView* view = deep_view_beyond_doubles()) {
+        // The box's width, and its centre's distance from the screen's, in the plane.
+        const double sx = view->width / s.scr_width, sy = view->height / s.scr_height;
+        std::snprintf(line, sizeof line, "Mouse: %.3g wide, (%+.3g, %+.3g) off centre", s.box_width * sx,
+                      (s.mx + s.box_width / 2.0 - s.scr_width / 2.0) * sx,
+                      (s.scr_height / 2.0 - s.my - s.box_height / 2.0) * sy);
+    } else {
+        std::snprintf(line, sizeof line, "Mouse: (%.6f, %.6f)-(%.6f, %.6f)", s.mfraxmin, s.mfraymin, s.mfraxmax,
+                      s.mfraymax);
+    }
+    return line;
 }
 
 int16_t input_loop() {

@@ -4,11 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "state/program_state.h"
 
 // 1 to zoom into the box (left click or space), 0 to leave (Escape, q, Q).
 int16_t input_loop();
+
+// The status line of the box: its window, or, on a deep view, its width and where its
+// centre lies from the screen's.
+std::string mouse_line();
 
 // 0 draws the box outline in colour 254; 1 puts back the pixels saved under it.
 void display_box(int16_t mode);

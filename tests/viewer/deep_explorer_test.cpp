@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@
 #include "viewer/key_commands.h"
 #include "viewer/render_fixture.h"
 #include "viewer/view_history.h"
+#include "viewer/viewer_loop.h"
 
 namespace {
 
@@ -84,6 +86,24 @@ TEST_F(DeepExplorer, ThePassesShareOneReferenceOrbitAndKeepThePixelsApart) {
     set_file_precision_deep(false);
     render_scene();
     EXPECT_LT(distinct_columns(), 10);
+}
+
+// On a deep view the box's line gives its width and its centre's offset from the
+// screen's, in the plane: across by its width, down by its height (a box of the
+// screen's shape is not square).
+TEST_F(DeepExplorer, TheBoxLineMeasuresTheBoxBySides) {
+    read_parameters(DEEP_SCREEN);
+    ProgramState& s = state();
+    const DeepView view = *current_deep_view();
+    const double sx = view.width / 320, sy = view.height / 240;
+    s.box_width = 40;
+    s.box_height = 30;
+    s.mx = 100;
+    s.my = 60;
+    char want[160];
+    std::snprintf(want, sizeof want, "Mouse: %.3g wide, (%+.3g, %+.3g) off centre", 40 * sx, (100 + 20 - 160) * sx,
+                  (120 - 60 - 15) * sy);
+    EXPECT_EQ(mouse_line(), want);
 }
 
 TEST_F(DeepExplorer, ClicksKeepTheWindowInHighPrecision) {
