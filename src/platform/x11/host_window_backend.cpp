@@ -7,6 +7,7 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -35,6 +36,8 @@ struct Host {
     int mode_w = 0, mode_h = 0;  // the mode of the last frame: another moves the bars
     int shift_r = 0, shift_g = 0, shift_b = 0;
     uint32_t alpha = 0;
+    // When events were last asked of the server (milliseconds of the steady clock).
+    int64_t asked_ms = -1;
 };
 Host g_host;
 std::string g_error;
@@ -246,7 +249,16 @@ void present() {
     XSync(g_host.display, False);
 }
 
-void poll_events() { take_events(); }
+// Asked at every keyboard poll (a render: every row), while asking the server for
+// events is a round of the connection: done once a millisecond, as the SDL window does.
+void poll_events() {
+    const int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                            std::chrono::steady_clock::now().time_since_epoch())
+                            .count();
+    if (now == g_host.asked_ms) return;
+    g_host.asked_ms = now;
+    take_events();
+}
 
 bool wait_event(double milliseconds) {
     if (!g_host.display) return false;
