@@ -3,40 +3,46 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <stdexcept>
 
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 
 CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon,
-                             int16_t last_color)
+                             int16_t last_color, std::vector<int32_t> rounds)
     : re_(std::move(re)), im_(std::move(im)), event_horizon_(event_horizon), last_color_(last_color),
-      rows_(im_.size()) {
-    // Left unwritten: a row's first pass writes its list and its picture (on the worker
-    // that runs it).
+      rounds_(std::move(rounds)), rows_(new Row[im_.size()]),
+      fronts_(new Front[im_.size()]) {
+    // Left unwritten: a row's first round writes its picture (on the worker that runs
+    // it), and every round the part of its list it appends.
     const size_t width = re_.size(), pixels = width * im_.size();
     // Taken by new, so that running out of memory meets the program's handler.
     lists_.reset(new uint16_t[2 * pixels + (pixels + 1) / 2 + 1]);
     uint8_t* const pictures = reinterpret_cast<uint8_t*>(lists_.get() + 2 * pixels);
-    for (size_t r = 0; r < rows_.size(); ++r) {
+    for (size_t r = 0; r < im_.size(); ++r) {
         rows_[r].lx = lists_.get() + 2 * r * width;
         rows_[r].lv = rows_[r].lx + width;
         rows_[r].picture = pictures + r * width;
     }
+    start_rounds();
 }
-
 
 int CarriedOrbits::last_tried_column(int r) const {
-    // The pixels tried are the orbits left, the list from the pass's coloured on (those
-    // it coloured and those still known) and the ones that left at the first step.
-    const Row& row = rows_[static_cast<size_t>(r)];
-    int last = row.first_step_last_x;
-    for (int32_t k = 0; k < row.orbits; ++k) last = std::max<int>(last, row.ox[k]);
-    for (int32_t k = row.coloured_begin; k < row.known_end; ++k) last = std::max<int>(last, row.lx[k]);
-    return last;
+    // Every pixel tried but those that earlier passes coloured, which are the front of
+    // the list up to the pass's coloured run.
+    const uint16_t* const lx = list_x(r);
+    std::vector<bool> coloured_before(re_.size());
+    for (int32_t k = 0; k < fronts_[static_cast<size_t>(r)].coloured_begin; ++k) coloured_before[lx[k]] = true;
+    for (int x = columns() - 1; x >= 0; --x)
+        if (!coloured_before[static_cast<size_t>(x)]) return x;
+    return -1;
 }
 
-void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
+void CarriedOrbits::begin_pass(int32_t limit) {
+    // The rounds end at the last of them: a pass beyond would wait for ever.
+    if (rounds_.empty() || limit > rounds_.back()) throw std::logic_error("a pass beyond the carried orbits' last round");
     limit_ = limit;
+    ++pass_;
     // The colours of the counts this pass can colour, each as escape_colour gives it
     // below the limit: count mod the cycle, 0 replaced by 1.
     for (auto n = static_cast<int32_t>(colours_.size()); n < limit; ++n) {
@@ -48,49 +54,65 @@ void CarriedOrbits::begin_pass(int32_t limit, int32_t ahead) {
         colour_remainder_ = colour_remainder_ + 1 == last_color_ ? 0 : colour_remainder_ + 1;
         colours_.push_back(static_cast<uint16_t>(colour_remainder_ == 0 ? 1 : colour_remainder_));
     }
-    computing_ = fresh_ || limit > carried_;
-    ahead_ = std::min(std::max(ahead, limit), HIGHEST_COUNT);
-    from_advance_ = false;
-    if (!computing_ || advanced_to_ == 0) return;
-    // The advance has run the orbits on: this pass takes its steps from there, or,
-    // when its limit lies beyond them, goes on from there.
-    finish_advance();
-    if (limit <= advanced_to_) {
-        from_advance_ = true;
-        ahead_ = advanced_to_;
-    } else {
-        merge_advance();
-        carried_ = advanced_to_;
-    }
-    advanced_to_ = 0;
+    share_pass();
 }
 
-void CarriedOrbits::take_known(Row& row) const {
-    int32_t k = row.known_begin;
-    row.coloured_begin = k;
+void CarriedOrbits::take_row_waiting(int r) {
+    if (wait_for_row(r)) take(r, limit_, 0);
+    // The rows a little further on that have something to take: their lists' fronts
+    // were written on other cores, and fetching them now overlaps with this row's work.
+    constexpr int AHEAD = 4;
+    if (r + AHEAD < rows()) {
+        const Front& ahead = fronts_[static_cast<size_t>(r + AHEAD)];
+        if (ahead.next_known < limit_ || ahead.steps < limit_) {
+            __builtin_prefetch(list_x(r + AHEAD) + ahead.taken);
+            __builtin_prefetch(list_v(r + AHEAD) + ahead.taken);
+        }
+    }
+}
+
+void CarriedOrbits::take(int r, int32_t limit, int pass) {
+    Front& front = fronts_[static_cast<size_t>(r)];
+    uint16_t *const lx = list_x(r), *const lv = list_v(r);
+    front.coloured_begin = front.taken;
+    if (front.steps < limit) {
+        // The rounds have gone on since the row was last read.
+        const uint64_t published = rows_[static_cast<size_t>(r)].published.load(std::memory_order_acquire);
+        front.steps = static_cast<int32_t>(published >> 32);
+        const auto end = static_cast<int32_t>(published & 0xFFFFFFFF);
+        if (end > front.seen_end) {
+            if (front.taken == front.seen_end) front.next_known = lv[front.taken];
+            front.seen_end = end;
+        }
+    }
     // Most rows of a late pass have nothing to take: their lists stay untouched.
-    if (row.next_known >= limit_) return;
-    for (; k < row.known_end && row.lv[k] < limit_; ++k) {
-        row.lv[k] = static_cast<uint16_t>(colour_of(row.lv[k]));
-        row.picture[row.lx[k]] = static_cast<uint8_t>(row.lv[k]);
+    if (front.next_known < limit) {
+        uint8_t* const out = picture_row(r);
+        int32_t k = front.taken;
+        for (; k < front.seen_end && lv[k] < limit; ++k) {
+            lv[k] = static_cast<uint16_t>(colour_of(lv[k]));
+            out[lx[k]] = static_cast<uint8_t>(lv[k]);
+        }
+        front.taken = k;
+        front.next_known = k < front.seen_end ? lv[k] : NO_COUNT;
     }
-    row.known_begin = k;
-    row.next_known = k < row.known_end ? row.lv[k] : NO_COUNT;
+    if (pass) rows_[static_cast<size_t>(r)].taken_in.store(pass, std::memory_order_release);
 }
 
-void CarriedOrbits::place_known(Row& row, int32_t at, Scratch& scratch, int count) const {
+void CarriedOrbits::append_known(Row& row, Scratch& scratch, int count, int32_t lowest, int32_t highest,
+                                 int32_t steps) const {
     const uint32_t* keys = scratch.keys.get();
-    uint16_t *const lx = row.lx + at, *const lv = row.lv + at;
-    // The counts lie from the limit up to the steps run ahead: where that span is short
-    // beside the pixels, they are counted into place; else sorted.
-    const size_t span = static_cast<size_t>(ahead_ - limit_) + 1;
+    uint16_t *const lx = row.lx + row.end, *const lv = row.lv + row.end;
+    // Where the span of counts is short beside the pixels, they are counted into place;
+    // else sorted.
+    const size_t span = static_cast<size_t>(highest - lowest) + 1;
     if (span <= 4 * static_cast<size_t>(count)) {
         std::vector<int32_t>& first = scratch.first_of_count;
         first.assign(span + 1, 0);
-        for (int k = 0; k < count; ++k) ++first[(keys[k] >> 16) - static_cast<uint32_t>(limit_) + 1];
+        for (int k = 0; k < count; ++k) ++first[(keys[k] >> 16) - static_cast<uint32_t>(lowest) + 1];
         for (size_t c = 1; c <= span; ++c) first[c] += first[c - 1];
         for (int k = 0; k < count; ++k) {
-            const int32_t to = first[(keys[k] >> 16) - static_cast<uint32_t>(limit_)]++;
+            const int32_t to = first[(keys[k] >> 16) - static_cast<uint32_t>(lowest)]++;
             lx[to] = static_cast<uint16_t>(keys[k] & 0xFFFF);
             lv[to] = static_cast<uint16_t>(keys[k] >> 16);
         }
@@ -101,22 +123,17 @@ void CarriedOrbits::place_known(Row& row, int32_t at, Scratch& scratch, int coun
             lv[k] = static_cast<uint16_t>(keys[k] >> 16);
         }
     }
-    row.known_begin = at;
-    row.known_end = at + count;
-    row.next_known = count > 0 ? lv[0] : NO_COUNT;
+    row.end += count;
+    ++row.round;
+    row.published.store(static_cast<uint64_t>(steps) << 32 | static_cast<uint32_t>(row.end), std::memory_order_release);
 }
 
 void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, const double* zi,
                               Scratch& scratch) const {
     const int width = static_cast<int>(re_.size());
-    const int32_t more = ahead_;  // a row's first pass takes its pixels from z = c to ahead_
-    int orbits = 0, first_step = 0;
-    for (int x = 0; x < width; ++x) {
-        if (steps[x] >= more)
-            ++orbits;
-        else if (steps[x] == 0)
-            ++first_step;
-    }
+    const int32_t more = rounds_[0];  // from z = c
+    int orbits = 0;
+    for (int x = 0; x < width; ++x) orbits += steps[x] >= more;
     std::memset(row.picture, 0, static_cast<size_t>(width));
     // The row's block holds its orbits; they only ever get fewer.
     row.block.reset(new char[static_cast<size_t>(orbits) * (2 * sizeof(double) + sizeof(uint16_t)) + 1]);
@@ -124,40 +141,26 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     row.zi = row.zr + orbits;
     row.ox = reinterpret_cast<uint16_t*>(row.zi + orbits);
 
-    int kept = 0, coloured = 0, known = 0;
+    // Pixels that leave at the very first step get colour 0 and keep it in every pass:
+    // they count as tried in each, but are neither carried nor listed.
+    int kept = 0, known = 0;
     for (int x = 0; x < width; ++x) {
-        const int32_t total = steps[x];
-        if (total >= more) {
+        if (steps[x] >= more) {
             row.zr[kept] = zr[x];
             row.zi[kept] = zi[x];
             row.ox[kept++] = static_cast<uint16_t>(x);
-        } else if (total == 0) {
-            row.first_step_last_x = x;
-        } else if (total < limit_) {
-            row.lx[coloured] = static_cast<uint16_t>(x);
-            row.lv[coloured++] = static_cast<uint16_t>(colour_of(total));
-            row.picture[x] = static_cast<uint8_t>(colour_of(total));
-        } else {
-            scratch.keys[static_cast<size_t>(known++)] = known_key(total, x);
+        } else if (steps[x] > 0) {
+            scratch.keys[static_cast<size_t>(known++)] = known_key(steps[x], x);
         }
     }
     row.orbits = kept;
-    row.first_step = first_step;
-    row.coloured_begin = 0;
-    place_known(row, coloured, scratch, known);
+    append_known(row, scratch, known, 1, more - 1, more);
 }
 
 void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi,
                               Scratch& scratch) const {
-    const int32_t more = ahead_ - carried_;
-    // Every count known is below the steps taken, so below this pass's limit: each of
-    // them gets its colour, moved down to the front of the list.
-    int32_t coloured = 0;
-    for (int32_t k = row.known_begin; k < row.known_end; ++k, ++coloured) {
-        row.lx[coloured] = row.lx[k];
-        row.lv[coloured] = static_cast<uint16_t>(colour_of(row.lv[k]));
-        row.picture[row.lx[k]] = static_cast<uint8_t>(row.lv[coloured]);
-    }
+    const int32_t from = rounds_[static_cast<size_t>(row.round) - 1], to = rounds_[static_cast<size_t>(row.round)];
+    const int32_t more = to - from;
     int kept = 0, known = 0;
     for (int32_t j = 0; j < row.orbits; ++j) {
         const uint16_t x = row.ox[j];
@@ -166,39 +169,32 @@ void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, 
             row.zr[kept] = zr[j];
             row.zi[kept] = zi[j];
             row.ox[kept++] = x;
-            continue;
-        }
-        const int32_t total = carried_ + steps[j];
-        if (total < limit_) {
-            row.lx[coloured] = x;
-            row.lv[coloured++] = static_cast<uint16_t>(colour_of(total));
-            row.picture[x] = static_cast<uint8_t>(colour_of(total));
         } else {
-            scratch.keys[static_cast<size_t>(known++)] = known_key(total, x);
+            scratch.keys[static_cast<size_t>(known++)] = known_key(from + steps[j], x);
         }
     }
     row.orbits = kept;
-    row.coloured_begin = 0;
-    place_known(row, coloured, scratch, known);
+    append_known(row, scratch, known, from, to - 1, to);
 }
 
-void CarriedOrbits::run_kernel(int first, int end, int32_t more, Scratch& scratch, const RowSink& sink) {
+void CarriedOrbits::run_kernel(int first, int end, int round, Scratch& scratch) {
+    const bool fresh = round == 0;
     const size_t width = re_.size();
     const size_t capacity = scratch.capacity;
     const double* const re = re_.data();
     EscapeParams params;
     params.event_horizon = event_horizon_;
     params.last_color = last_color_;
-    params.limit = more;
+    params.limit = rounds_[static_cast<size_t>(round)] - (fresh ? 0 : rounds_[static_cast<size_t>(round) - 1]);
     for (int r = first; r < end;) {
         // Whole rows, as many as fit in one call; their orbits go to the kernel.
         size_t n = 0;
         int rows_end = r;
         for (; rows_end < end; ++rows_end) {
             const Row& row = rows_[static_cast<size_t>(rows_end)];
-            const size_t count = fresh_ ? width : static_cast<size_t>(row.orbits);
+            const size_t count = fresh ? width : static_cast<size_t>(row.orbits);
             if (n + count > capacity) break;
-            if (!fresh_) {
+            if (!fresh) {
                 const double im = im_[static_cast<size_t>(rows_end)];
                 for (int32_t k = 0; k < row.orbits; ++k) {
                     scratch.cr[n + static_cast<size_t>(k)] = re[row.ox[k]];
@@ -212,7 +208,7 @@ void CarriedOrbits::run_kernel(int first, int end, int32_t more, Scratch& scratc
         if (n > 0) {
             EscapePoints points;
             EscapeOrbits orbits{scratch.zr.get(), scratch.zi.get()};
-            if (fresh_) {
+            if (fresh) {
                 // Whole rows from z = c: the kernel takes them as a grid.
                 points.re = re;
                 points.im = im_.data() + r;
@@ -228,37 +224,13 @@ void CarriedOrbits::run_kernel(int first, int end, int32_t more, Scratch& scratc
         size_t p = 0;
         for (; r < rows_end; ++r) {
             Row& row = rows_[static_cast<size_t>(r)];
-            const size_t count = fresh_ ? width : static_cast<size_t>(row.orbits);
-            sink(row, scratch.steps.get() + p, scratch.zr.get() + p, scratch.zi.get() + p);
+            const size_t count = fresh ? width : static_cast<size_t>(row.orbits);
+            const int32_t* const steps = scratch.steps.get() + p;
+            if (fresh)
+                start_row(row, steps, scratch.zr.get() + p, scratch.zi.get() + p, scratch);
+            else
+                carry_row(row, steps, scratch.zr.get() + p, scratch.zi.get() + p, scratch);
             p += count;
         }
     }
-}
-
-void CarriedOrbits::run_rows(int first, int end) {
-    // A pass within the steps run ahead: every count it needs is known.
-    if (!computing_) {
-        for (int r = first; r < end; ++r) take_known(rows_[static_cast<size_t>(r)]);
-        return;
-    }
-    Scratch scratch(std::max(CALL_PIXELS, re_.size()));
-    if (from_advance_) {
-        // The advance ran the orbits on already, leaving their z in place.
-        int32_t* const steps = scratch.steps.get();
-        for (int r = first; r < end; ++r) {
-            Row& row = rows_[static_cast<size_t>(r)];
-            const uint16_t* const taken = advance_steps(row);
-            for (int32_t j = 0; j < row.orbits; ++j) steps[j] = taken[j];
-            carry_row(row, steps, row.zr, row.zi, scratch);
-        }
-        return;
-    }
-    // Every orbit in the store has taken carried_ steps; this pass takes them to ahead_.
-    run_kernel(first, end, ahead_ - carried_, scratch,
-               [&](Row& row, const int32_t* steps, const double* zr, const double* zi) {
-                   if (fresh_)
-                       start_row(row, steps, zr, zi, scratch);
-                   else
-                       carry_row(row, steps, zr, zi, scratch);
-               });
 }

@@ -1,27 +1,26 @@
 // The pixels of a screen render still at colour 0, kept from pass to pass with their
-// orbits, so that a pass visits only them and goes on from where the last pass stopped
-// each one instead of starting again from z = c. The iteration is deterministic, so
+// orbits, so that each orbit is run once from z = c to its end however many passes
+// show it, instead of starting again at every pass. The iteration is deterministic, so
 // every count and colour is the one a fresh start would reach.
 //
-// A visit costs more than a pass's steps of a pixel, so a pass that computes runs the
-// orbits ahead of its limit. A pixel that leaves within those steps keeps only its
-// count, in a list sorted by count: the later passes up to that limit take their
-// pixels off the front of the list, at the cost of the pixels they colour alone.
-// Those passes need no worker, so meanwhile the workers may run the orbits on for the
-// next pass that computes (an advance, orbit_advance.cpp).
+// The orbits are run in rounds, each taking every orbit still going from one step
+// count to the next (rounds_), independently of the passes: on the workers, row by
+// row, round after round, as far ahead as the rounds go, while the caller shows the
+// passes. A pixel that leaves within a round joins its row's list of known counts,
+// which only ever grows at its end and is sorted by count (a round's counts all lie
+// above the last round's). A pass at limit L takes, row by row, the front of each
+// list below L, once the row's rounds have passed L: its cost is the pixels it
+// colours, and it waits only where the rounds have not yet got that far.
 //
-// Rows are held apart, so that workers can run disjoint rows at once while the caller
-// takes the finished rows in order: each row's list in its own stretch of one block
-// taken when the render starts, its orbits in a block of their own, taken by the first
-// pass that computes the row. Memory: at most 23 bytes per pixel of the computed rows
-// (a column with a count or colour, the pixel's colour; an orbit's z and column), given
-// back when the render ends.
+// Each row is run by one worker at a time, and the caller touches none of a row's
+// orbits; what a round adds to a row's list is published with the row's step count in
+// one word. Memory: at most 23 bytes per pixel (a column with a count or colour, the
+// pixel's colour; an orbit's z and column), given back when the render ends.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <exception>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -30,110 +29,96 @@ class ThreadPool;
 
 class CarriedOrbits {
 public:
+    static constexpr int32_t HIGHEST_COUNT = 32767;
+
     // A picture of re.size() columns and im.size() rows, every pixel still to do; c of
-    // column x is re[x], of row r im[r].
-    CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon, int16_t last_color);
-    // Waits for an advance still running (see start_advance).
+    // column x is re[x], of row r im[r]. The rounds take the orbits to each step count
+    // of `rounds` in turn (rising, at most HIGHEST_COUNT); a pass's limit may not lie
+    // beyond the last. The workers start on them at once, when there are any.
+    CarriedOrbits(std::vector<double> re, std::vector<double> im, double event_horizon, int16_t last_color,
+                  std::vector<int32_t> rounds);
+    // Stops the workers after the rows in their hands.
     ~CarriedOrbits();
     CarriedOrbits(const CarriedOrbits&) = delete;
     CarriedOrbits& operator=(const CarriedOrbits&) = delete;
-
-    static constexpr int32_t HIGHEST_COUNT = 32767;
 
     int rows() const { return static_cast<int>(im_.size()); }
     int columns() const { return static_cast<int>(re_.size()); }
     double column_re(int x) const { return re_[static_cast<size_t>(x)]; }
     double row_im(int r) const { return im_[static_cast<size_t>(r)]; }
-    // Pixels of row r still at colour 0 that a pass visits (those that left at the
-    // first step are not among them: see Row::first_step).
-    int pending(int r) const {
-        if (fresh_) return static_cast<int>(re_.size());
-        const Row& row = rows_[static_cast<size_t>(r)];
-        return row.orbits + row.known_end - row.known_begin;
+
+    // A pass at `limit` is about to run. When it may colour many pixels, the workers
+    // share its rows with the caller (between chunks of the rounds).
+    void begin_pass(int32_t limit);
+    // The pass over row r (rows in order, each once per pass): once the rounds have
+    // taken the row past the pass's limit (this thread runs chunks of them meanwhile),
+    // every pixel of the row whose count lies below the limit and that an earlier pass
+    // did not colour gets its colour.
+    void take_row(int r) {
+        Front& front = fronts_[static_cast<size_t>(r)];
+        // Most rows of a late pass: seen past the limit, and nothing below it to take.
+        if (front.steps >= limit_ && front.next_known >= limit_ && !shared_) {
+            front.coloured_begin = front.taken;
+            return;
+        }
+        take_row_waiting(r);
     }
-    // Of them, those whose count is known from the steps run ahead.
-    int known(int r) const {
-        const Row& row = rows_[static_cast<size_t>(r)];
-        return fresh_ ? 0 : row.known_end - row.known_begin;
-    }
+    // The pass has taken its last row (or has stopped): the workers take no more of it.
+    void end_pass();
 
-    // A pass at `limit` is about to run. When it goes past the steps the orbits have
-    // taken, it runs them on to `ahead` (at least `limit`): the later passes up to that
-    // limit then only take the counts known off their lists. Counts and columns are
-    // kept in 16 bits: limits stay at 32767 or below.
-    void begin_pass(int32_t limit, int32_t ahead);
-    // The steps every orbit has taken (a pass up to this limit only takes known counts).
-    int32_t carried() const { return carried_; }
-    // Whether the pass begun runs the orbits on (else it only takes known counts).
-    bool computes() const { return computing_; }
-    // The steps the pass begun may take per pixel (0 when it only takes known counts,
-    // or finds them taken by an advance).
-    int32_t steps_to_take() const { return computing_ && !from_advance_ ? ahead_ - carried_ : 0; }
-
-    // Starts running every orbit on by `steps` more (never past `highest`) on the
-    // workers, while the caller goes on with passes that only take known counts: the
-    // next pass that computes then finds the steps taken. Does nothing without workers,
-    // when the pool is busy, or before the first pass. The workers touch only the
-    // orbits and the unused end of each row's list.
-    void start_advance(int32_t steps, int32_t highest);
-
-    // The pass over rows first … end − 1: every pending pixel whose count is known, or
-    // is worked out from its orbit, gets its colour at the pass's limit; one that gets
-    // a colour leaves the store. Touches those rows only, so calls on disjoint rows may
-    // run at once (on workers: no program state is read).
-    void run_rows(int first, int end);
-
-    // After run_rows, what the pass did in row r: the pixels it tried and, of them,
-    // those that received a colour (in no particular order).
-    int tried(int r) const {
-        const Row& row = rows_[static_cast<size_t>(r)];
-        return row.first_step + row.orbits + row.known_end - row.coloured_begin;
-    }
+    // After take_row, what the pass did in row r: the pixels it tried and, of them,
+    // those that received a colour (by rising count).
+    int tried(int r) const { return columns() - fronts_[static_cast<size_t>(r)].coloured_begin; }
     struct Coloured {
         const uint16_t* x;
         const uint16_t* colour;
         int count;
     };
     Coloured coloured(int r) const {
-        const Row& row = rows_[static_cast<size_t>(r)];
-        const int32_t at = row.coloured_begin;
-        return Coloured{row.lx + at, row.lv + at, row.known_begin - at};
+        const Front& front = fronts_[static_cast<size_t>(r)];
+        const int32_t at = front.coloured_begin;
+        return Coloured{list_x(r) + at, list_v(r) + at, front.taken - at};
     }
     // Row r as the screen shows it once the pass's colours are drawn: for a row where the
     // pass coloured many pixels, copying it costs less than drawing them one by one.
-    const uint8_t* picture(int r) const { return rows_[static_cast<size_t>(r)].picture; }
+    const uint8_t* picture(int r) const { return picture_row(r); }
     // The largest column the pass tried in row r (−1 when none), looked up: a render
     // needs it for one row only.
     int last_tried_column(int r) const;
 
-    // The pass begun has run over every row.
-    void end_pass() {
-        if (!computing_) return;
-        fresh_ = false;
-        carried_ = ahead_;
-    }
-
 private:
-    // One row's pixels. Its orbits have all taken carried_ steps. Its list holds, from
-    // coloured_begin, the pixels the last pass coloured (column and colour), then from
-    // known_begin to known_end those with a count known from the steps run ahead
-    // (column and count), by rising count.
+    // One row, as the rounds keep it. The worker running it owns its orbits (all at the
+    // same step count) and writes its list from `end` on; the caller owns the list's
+    // front up to its Front's `taken`, where it writes colours over counts, and the
+    // picture.
     struct Row {
+        // Written by the rounds.
         std::unique_ptr<char[]> block;  // the orbits (zr, zi, ox)
         double* zr = nullptr;
         double* zi = nullptr;
         uint16_t* ox = nullptr;
+        int32_t orbits = 0;
+        int32_t end = 0;    // the list's length
+        int32_t round = 0;  // the rounds done
+        // The step count every orbit has reached and the list's length, in one word
+        // (published: step count << 32 | length), so that whoever reads a step count
+        // sees every count the list holds below it.
+        std::atomic<uint64_t> published{0};
+        // Set once: where the list and the picture lie.
         uint16_t* lx = nullptr;
         uint16_t* lv = nullptr;
-        uint8_t* picture = nullptr;  // the row as the screen shows it once the pass is drawn
-        int32_t orbits = 0;
-        int32_t coloured_begin = 0, known_begin = 0, known_end = 0;
-        int32_t next_known = NO_COUNT;  // the lowest count known (NO_COUNT: none)
-        // Pixels that leave at the very first step get colour 0 and keep it in every
-        // pass: they count as tried in each pass but are no longer carried, nor computed
-        // again (their result is known). How many, and the last column among them.
-        int32_t first_step = 0;
-        int32_t first_step_last_x = -1;
+        uint8_t* picture = nullptr;
+        // The last shared pass a worker took the row in.
+        std::atomic<int> taken_in{0};
+    };
+    // The caller's part of a row, kept apart and small, for a pass reads every row's:
+    // the pass's coloured run from coloured_begin to taken; the row's step count and the
+    // list's length as last read (steps, seen_end), and the lowest count of the list
+    // not yet taken (next_known). A count the list gains later lies at or above steps.
+    struct Front {
+        int32_t coloured_begin = 0, taken = 0, seen_end = 0;
+        int32_t next_known = NO_COUNT;
+        int32_t steps = 0;
     };
     static constexpr int32_t NO_COUNT = INT32_MAX;
     // A known count and its column in one word, so that sorting by the word sorts by
@@ -159,63 +144,97 @@ private:
         std::unique_ptr<uint32_t[]> keys;
         std::vector<int32_t> first_of_count;  // where each count goes in a counting sort
     };
-    // What the workers of an advance share: the next rows to take, the first failure,
-    // and the one worker that stays out to leave the caller its core.
-    struct Advance {
-        ThreadPool* pool = nullptr;
-        std::atomic<int> next_row{0};
-        std::atomic<bool> one_stays_out{true};
-        std::mutex mutex;
-        std::exception_ptr failure;
-    };
 
-    // The kernel over the orbits of rows first … end − 1 (the whole rows of a fresh
-    // store), `more` steps on, in calls of whole rows; then sink(row, steps, zr, zi)
-    // for each row, with its pixels' steps and z at the end of the call.
-    using RowSink = std::function<void(Row&, const int32_t*, const double*, const double*)>;
-    void run_kernel(int first, int end, int32_t more, Scratch& scratch, const RowSink& sink);
-    // An advance on a worker: the rows no one has taken yet, a few at a time, until
-    // none is left (advance_rows_left, which the caller also runs for rows that no
-    // worker took).
-    void advance_work();
-    void advance_rows_left();
-    // Waits for the advance's workers; a failure among them is met here.
-    void finish_advance();
-    // The advance's steps for row r's orbits, kept in the end of its list, which no
-    // pass uses while they wait there.
-    uint16_t* advance_steps(Row& row) const { return row.lv + re_.size() - static_cast<size_t>(row.orbits); }
-    // A pass beyond the advance: its steps go into the lists first, every pixel that
-    // left within them as a known count.
-    void merge_advance();
+    // A run of rows for one round: rows first … end − 1 of rounds_[round]; or (round
+    // TAKE) to take for the shared pass.
+    static constexpr int TAKE = -1;
+    struct Chunk {
+        int round = 0, first = 0, end = 0;
+        int32_t limit = 0;  // a take's pass
+        int pass = 0;
+    };
+    // Who runs which rows of which round (orbit_rounds.cpp).
+    struct Schedule {
+        std::mutex mutex;
+        std::vector<int> next_row;  // per round, the first row not yet handed out
+        int lowest_round = 0;       // rounds below it are all handed out
+        // Bumped (and waited on) whenever a chunk is done, or the rounds stop.
+        std::atomic<uint32_t> progress{0};
+        std::atomic<bool> stop{false};
+        std::atomic<bool> one_stays_out{true};
+        // The pass the workers share (0: none), its limit, and its next row to hand out.
+        int take_pass = 0;
+        int32_t take_limit = 0;
+        int next_take_row = 0;
+        std::exception_ptr failure;  // the first a worker met
+        ThreadPool* pool = nullptr;  // the workers running the rounds, if any
+    };
+    enum class Next { CHUNK, WAIT, NONE };
+    // The next chunk to run: the lowest round first, a run of rows that the round
+    // before has done.
+    Next next_chunk(Chunk& chunk);
+    void run_chunk(const Chunk& chunk, Scratch& scratch);
+    // Starts the workers on the rounds, when there are workers and anything to do.
+    void start_rounds();
+    // A worker's share: chunks until none is left or the rounds stop.
+    void run_rounds();
+    // Returns once the rounds have taken the row past the pass's limit, and, in a
+    // shared pass, once a worker has taken the row or this thread may: runs chunks on
+    // this thread meanwhile, or waits for the workers (a failure among them is met
+    // here). True when this thread is to take the row.
+    bool wait_for_row(int r);
+    // take_row for a row that may have to be waited for or has something to take.
+    void take_row_waiting(int r);
+    // A worker's failure, met on this thread.
+    void meet_failure();
+    // Hands the pass begun to the workers too, when it may colour many pixels.
+    void share_pass();
+    // No chunk is handed out any more; returns once no worker runs one.
+    void stop_rounds();
+    int32_t row_steps(const Row& row) const {
+        return static_cast<int32_t>(row.published.load(std::memory_order_acquire) >> 32);
+    }
+
+    // The kernel over the orbits of rows first … end − 1 of one round (whole rows from
+    // z = c in the first), in calls of whole rows, then the row's pass of that round for
+    // each row.
+    void run_kernel(int first, int end, int round, Scratch& scratch);
+    // The first round of a row, from the kernel's steps for its columns and the z of
+    // those that did not leave.
+    void start_row(Row& row, const int32_t* steps, const double* zr, const double* zi, Scratch& scratch) const;
+    // A later round of a row, from the steps its orbits took in this call.
+    void carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi, Scratch& scratch) const;
+    // Sorts the counts gathered in scratch (from `lowest` to `highest`), appends them
+    // to the row's list and publishes the row at `steps`.
+    void append_known(Row& row, Scratch& scratch, int count, int32_t lowest, int32_t highest, int32_t steps) const;
+
+    // Colours row r's pixels whose counts lie below `limit`; a worker's take marks the
+    // row taken in `pass` (0: the caller's own).
+    void take(int r, int32_t limit, int pass);
+    uint16_t* list_x(int r) const { return lists_.get() + 2 * static_cast<size_t>(r) * re_.size(); }
+    uint16_t* list_v(int r) const { return list_x(r) + re_.size(); }
+    uint8_t* picture_row(int r) const {
+        return reinterpret_cast<uint8_t*>(lists_.get() + 2 * re_.size() * im_.size()) + static_cast<size_t>(r) * re_.size();
+    }
 
     // escape_colour of a count of 1 or more below the pass's limit.
     int32_t colour_of(int32_t count) const { return colours_[static_cast<size_t>(count)]; }
-    // A pass that only takes known counts, on row r.
-    void take_known(Row& row) const;
-    // The first pass of row r, from the kernel's steps for its columns and the z of
-    // those that did not leave.
-    void start_row(Row& row, const int32_t* steps, const double* zr, const double* zi, Scratch& scratch) const;
-    // A later computing pass of row r, from the steps its orbits took in this call.
-    void carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi, Scratch& scratch) const;
-    // Sorts the known counts gathered in scratch and writes them after the coloured.
-    void place_known(Row& row, int32_t at, Scratch& scratch, int count) const;
 
     std::vector<double> re_, im_;
     double event_horizon_;
     int16_t last_color_;
-    bool fresh_ = true;    // no pass has run: no row has a block yet
-    int32_t carried_ = 0;  // the steps every orbit in the store has taken
-    int32_t limit_ = 0;    // the pass begun
-    int32_t ahead_ = 0;
-    bool computing_ = false;
-    bool from_advance_ = false;  // the pass begun takes its steps from the advance
-    int32_t advanced_to_ = 0;    // where the advance takes the orbits (0: none started)
-    std::unique_ptr<Advance> advance_;
+    std::vector<int32_t> rounds_;
+    int32_t limit_ = 0;  // the pass begun
+    int pass_ = 0;       // and its number
+    bool shared_ = false;  // whether the workers share it
     // The colour of every count below the highest limit begun so far.
     std::vector<uint16_t> colours_;
     int32_t colour_remainder_ = 0;  // the last count of colours_ mod the cycle
-    std::vector<Row> rows_;
+    std::unique_ptr<Row[]> rows_;
+    std::unique_ptr<Front[]> fronts_;
     // Every row's list, row after row, each as long as a row, then every row's picture,
     // in one allocation; its pages are first touched by the workers that fill them.
     std::unique_ptr<uint16_t[]> lists_;
+    Schedule schedule_;
+    std::unique_ptr<Scratch> caller_scratch_;  // for the chunks the caller runs
 };

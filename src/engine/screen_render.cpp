@@ -13,7 +13,6 @@
 #include "engine/escape_kernel.h"
 #include "engine/escape_time.h"
 #include "engine/plane_mapping.h"
-#include "engine/render_threads.h"
 #include "engine/row_pipeline.h"
 #include "platform/keyboard.h"
 #include "platform/vga_dac.h"
@@ -28,65 +27,33 @@ constexpr int32_t HIGHEST_LIMIT = 32767;  // limits saturate here instead of wra
 constexpr float GOOD_FIRST_PASS = 0.5f;
 constexpr float WORTH_GOING_ON = 0.04f;
 constexpr float NO_BEST_AFTER_GOOD_FIRST_PASS = 200.0f;
-// Steps a computing pass takes beyond its limit: two passes' worth at first, twice as
-// many after each computing pass while the passes colour plenty or none (then the
-// limit doubles), so that a long run of passes seldom computes; two passes' worth
-// again once a pass colours few, for the end may then be near and steps beyond it are
-// lost.
+// The rounds that run the orbits on (carried_orbits.h) end at the first pass's limit
+// and LOOK_AHEAD more, then at twice as many steps on each time, up to MAX_LOOK_AHEAD
+// at a time, so that a long run of passes finds its counts known, and a render that
+// ends early has run few steps beyond its end.
 constexpr int32_t LOOK_AHEAD = 2 * LIMIT_STEP;
 constexpr int32_t MAX_LOOK_AHEAD = 32 * LIMIT_STEP;
-constexpr float SURE_TO_GO_ON = 2 * WORTH_GOING_ON;
 
 struct PassCounts {
     unsigned long tried = 0;
     unsigned long successes = 0;
 };
 
-// A pass's work, counted in steps: a pixel costs the steps it may take, and its visit
-// or the taking of its known count as many steps as that costs. Jobs of whole rows
-// share it, about JOBS_PER_THREAD per worker, each between SMALLEST_JOB and
-// LARGEST_JOB steps: enough that handing a job over costs little beside it, small
-// enough that the last jobs of a pass leave few workers idle. Passes with less work
-// than a wake-up of the workers costs run on this thread.
-constexpr int JOBS_PER_THREAD = 4;
-constexpr double SMALLEST_JOB = 65536;
-constexpr double LARGEST_JOB = 1572864;
-constexpr double WORK_FOR_WORKERS = 262144;
-constexpr int32_t VISIT_STEPS = 16;
-constexpr int32_t TAKE_STEPS = 2;
 // A row where a pass colours at least one pixel in DENSE_ROW is copied whole.
 constexpr int DENSE_ROW = 16;
 
-// Runs of whole rows sharing a pass's work (row r has work[r] pixels of steps_each
-// steps): the first row of each, and the end.
-std::vector<int> cut_jobs(const std::vector<int>& work, long total, int32_t steps_each) {
-    const int threads = render_threads();
-    const int rows = static_cast<int>(work.size());
-    const double steps = static_cast<double>(total) * steps_each;
-    const double job = std::clamp(steps / (JOBS_PER_THREAD * threads), SMALLEST_JOB, LARGEST_JOB) / steps_each;
-    std::vector<int> first{0};
-    if (threads > 1 && steps >= WORK_FOR_WORKERS) {
-        long held = 0;
-        for (int r = 0; r < rows; ++r) {
-            if (static_cast<double>(held) >= job) {
-                first.push_back(r);
-                held = 0;
-            }
-            held += work[static_cast<size_t>(r)];
-        }
+// The step counts the rounds take the orbits to, from a first pass at `first_limit`
+// up to `highest`, the highest limit a pass of the render can have.
+std::vector<int32_t> orbit_rounds(int32_t first_limit, int32_t highest) {
+    int32_t step = LOOK_AHEAD, at = std::min(first_limit + step, highest);
+    std::vector<int32_t> rounds{at};
+    while (at < highest) {
+        step = std::min(2 * step, MAX_LOOK_AHEAD);
+        // A last bit shorter than half a step goes with the round before it.
+        at = highest - (at + step) < step / 2 ? highest : at + step;
+        rounds.push_back(at);
     }
-    first.push_back(rows);
-    return first;
-}
-
-// When the next pass only takes known counts, and few enough for this thread alone,
-// the workers run the orbits on for the pass after it that computes.
-void advance_if_idle(CarriedOrbits& orbits, int32_t next_limit, int32_t look_ahead, int32_t end_limit) {
-    if (next_limit > orbits.carried()) return;
-    long known = 0;
-    for (int r = 0; r < orbits.rows(); ++r) known += orbits.known(r);
-    if (static_cast<double>(known) * TAKE_STEPS >= WORK_FOR_WORKERS) return;
-    orbits.start_advance(look_ahead, std::min(end_limit - 1, HIGHEST_LIMIT));
+    return rounds;
 }
 
 // Kept on purpose: every pixel computed leaves its point in cx/cy (the Julia
@@ -103,39 +70,14 @@ void leave_last_point(const CarriedOrbits& orbits, int r, int first_row) {
     s.scr_y = static_cast<int16_t>(first_row + r);
 }
 
-// One pass at limit L over the pixels still at colour 0, each going on from the orbit
-// the last pass left; false when a key stopped it. The workers run jobs of rows ahead
-// while this thread draws the finished rows in order and polls the keyboard after each
-// row, as a single thread would. A pass that only takes known counts costs about as
-// little as the pixels it colours.
-bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row, PassCounts& counts) {
-    orbits.begin_pass(limit, ahead);
-    // A computing pass visits every pending pixel; one that takes known counts only
-    // those with a count known.
-    const bool computes = orbits.computes();
-    std::vector<int> work(static_cast<size_t>(orbits.rows()));
-    long total = 0;
-    for (int r = 0; r < orbits.rows(); ++r)
-        total += work[static_cast<size_t>(r)] = computes ? orbits.pending(r) : orbits.known(r);
-    const std::vector<int> jobs = cut_jobs(work, total, computes ? orbits.steps_to_take() + VISIT_STEPS : TAKE_STEPS);
-    const int job_count = static_cast<int>(jobs.size()) - 1;
-    // The workers see only the store and the job list, never the program state.
-    auto run_jobs = [&orbits, &jobs](int first, int count, unsigned char*) {
-        for (int j = first; j < first + count; ++j)
-            orbits.run_rows(jobs[static_cast<size_t>(j)], jobs[static_cast<size_t>(j) + 1]);
-    };
-    std::optional<RowPipeline> pipeline;
-    if (job_count > 1) pipeline.emplace(job_count, 0, run_jobs, 1);
-
-    int job = -1, last_row = -1;
+// One pass at limit L over the pixels still at colour 0; false when a key stopped it.
+// Row by row, as a single thread would: each row's pixels whose counts the rounds
+// have found below L get their colours and are drawn, then the keyboard is polled.
+bool run_pass(CarriedOrbits& orbits, int32_t limit, int first_row, PassCounts& counts) {
+    orbits.begin_pass(limit);
+    int last_row = -1;
     for (int r = 0; r < orbits.rows(); ++r) {
-        if (r == jobs[static_cast<size_t>(job) + 1]) {
-            ++job;
-            if (pipeline)
-                pipeline->row(job);
-            else
-                run_jobs(job, 1, nullptr);
-        }
+        orbits.take_row(r);
         const int tried = orbits.tried(r);
         // The pixels that stayed at colour 0 are left as they are: writing 0 over 0.
         const CarriedOrbits::Coloured coloured = orbits.coloured(r);
@@ -143,17 +85,18 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int32_t ahead, int first_row
         counts.successes += static_cast<unsigned long>(coloured.count);
         if (coloured.count > 0 && coloured.count >= orbits.columns() / DENSE_ROW)
             display_put_row(first_row + r, orbits.picture(r), orbits.columns());
-        else
+        else if (coloured.count > 0)
             display_put_pixels(first_row + r, coloured.x, coloured.colour, coloured.count);
         if (tried > 0) last_row = r;
         if (kb_hit()) {
+            orbits.end_pass();
             leave_last_point(orbits, last_row, first_row);
             while (kb_hit()) kb_getch();
             return false;
         }
     }
-    leave_last_point(orbits, last_row, first_row);
     orbits.end_pass();
+    leave_last_point(orbits, last_row, first_row);
     return true;
 }
 
@@ -304,22 +247,19 @@ void render_scene() {
     std::vector<double> re(static_cast<size_t>(columns)), im(static_cast<size_t>(rows));
     for (int x = 0; x < columns; ++x) re[static_cast<size_t>(x)] = plane.re(x);
     for (int r = 0; r < rows; ++r) im[static_cast<size_t>(r)] = plane.im(first_row + r);
-    CarriedOrbits orbits(std::move(re), std::move(im), s.event_horizon, s.last_color);
+    const int32_t highest = std::min(end_limit - 1, HIGHEST_LIMIT);
+    CarriedOrbits orbits(std::move(re), std::move(im), s.event_horizon, s.last_color,
+                         orbit_rounds(std::min(limit, highest), highest));
 
     float best = 0.0f;
-    int32_t look_ahead = LOOK_AHEAD;
     for (int pass = 1; limit > 0 && limit < end_limit; ++pass) {
         if (log) {
             std::fprintf(log, "Pass %2d, %4d max iterations: ", pass, limit);
             std::fflush(log);
         }
         PassCounts counts;
-        // A pass that computes runs the orbits on for the next passes too (never past
-        // the highest limit a pass of this render can have): they then cost only the
-        // pixels they colour.
-        const int32_t ahead = std::min({limit + look_ahead, end_limit - 1, HIGHEST_LIMIT});
         const bool finished = deep ? run_deep_pass(limit, width, height, first_row, *deep, counts)
-                                   : run_pass(orbits, limit, ahead, first_row, counts);
+                                   : run_pass(orbits, limit, first_row, counts);
         if (!finished) break;
         const float ratio = counts.tried ? static_cast<float>(counts.successes) / static_cast<float>(counts.tried) : 0.0f;
         if (note_pass_result(pass, limit, ratio, best) && log) std::fprintf(log, " **Best** ");
@@ -327,10 +267,7 @@ void render_scene() {
             std::fprintf(log, "%lu/%lu (%f%%) tried, %lu/%lu (%f%%) successful.\n", counts.tried, area,
                          area ? counts.tried * 100.0 / static_cast<double>(area) : 0.0, counts.successes,
                          counts.tried, static_cast<double>(ratio * 100.0f));
-        if (!deep && orbits.computes()) look_ahead = std::min(look_ahead * 2, MAX_LOOK_AHEAD);
-        if (ratio < SURE_TO_GO_ON && counts.successes > 0) look_ahead = LOOK_AHEAD;
         limit = next_limit(limit, ratio, counts);
-        if (!deep && limit > 0 && limit < end_limit) advance_if_idle(orbits, limit, look_ahead, end_limit);
     }
     if (log) std::fclose(log);
 }

@@ -4,7 +4,6 @@
 
 #include <map>
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "engine/escape_time.h"
@@ -55,43 +54,68 @@ RowPass store_row_pass(const CarriedOrbits& orbits, int r) {
     return pass;
 }
 
-// The store through two passes, the second one computing after an advance that the
-// workers ran meanwhile: its limit within the advance's steps (which it takes up) or
-// beyond them (it goes on from there). Each pass colours what fresh passes colour.
-TEST(CarriedOrbits, AnAdvanceTakenUpOrGonePastGivesWhatFreshPassesGive) {
-    const std::vector<double> re = columns(), im = rows();
+std::vector<std::vector<int32_t>> fresh_counts(const std::vector<double>& re, const std::vector<double>& im) {
     std::vector<std::vector<int32_t>> counts(ROWS);
     for (int r = 0; r < ROWS; ++r)
-        for (int x = 0; x < WIDTH; ++x)
-            counts[static_cast<size_t>(r)].push_back(escape_steps(re[static_cast<size_t>(x)], im[static_cast<size_t>(r)],
-                                                                  re[static_cast<size_t>(x)], im[static_cast<size_t>(r)],
-                                                                  2000, HORIZON));
+        for (int x = 0; x < WIDTH; ++x) {
+            const double cr = re[static_cast<size_t>(x)], ci = im[static_cast<size_t>(r)];
+            counts[static_cast<size_t>(r)].push_back(escape_steps(cr, ci, cr, ci, 2000, HORIZON));
+        }
+    return counts;
+}
+
+// Passes whose limits fall inside a round, on a round's end, just past it and over
+// several rounds at once, on this thread alone and with workers (sharing the passes
+// or not): each pass colours what fresh passes colour, and tries what they try.
+TEST(CarriedOrbits, PassesOverTheRoundsGiveWhatFreshPassesGive) {
+    const std::vector<double> re = columns(), im = rows();
+    const std::vector<std::vector<int32_t>> counts = fresh_counts(re, im);
+    const std::vector<int32_t> rounds{96, 224, 480, 992, 2000};
+    const std::vector<int32_t> limits{32, 64, 96, 97, 128, 224, 600, 1500, 2000};
+    for (int threads : {1, 4}) {
+        set_render_threads(threads);
+        CarriedOrbits orbits(re, im, HORIZON, CYCLE, rounds);
+        int32_t before = 0;
+        for (int32_t limit : limits) {
+            orbits.begin_pass(limit);
+            for (int r = 0; r < ROWS; ++r) {
+                orbits.take_row(r);
+                const RowPass want = fresh_row_pass(counts[static_cast<size_t>(r)], before, limit);
+                const RowPass got = store_row_pass(orbits, r);
+                ASSERT_EQ(got.coloured, want.coloured) << threads << " threads, limit " << limit << ", row " << r;
+                ASSERT_EQ(got.tried, want.tried) << threads << " threads, limit " << limit << ", row " << r;
+            }
+            orbits.end_pass();
+            before = limit;
+        }
+        // The pixels tried last are those still at colour 0: the last of them is the
+        // row's largest column never coloured.
+        for (int r = 0; r < ROWS; ++r) {
+            int want = -1;
+            for (int x = 0; x < WIDTH; ++x) {
+                const int32_t n = counts[static_cast<size_t>(r)][static_cast<size_t>(x)];
+                if (n == 0 || n >= limits[limits.size() - 2]) want = x;
+            }
+            EXPECT_EQ(orbits.last_tried_column(r), want) << threads << " threads, row " << r;
+        }
+    }
+    set_render_threads(0);
+}
+
+// A render stopped early (a key after its first pass) leaves the workers in the
+// middle of the rounds: the store stops them and goes, and the next one starts on a
+// pool that is free again.
+TEST(CarriedOrbits, AStoreLeftInTheMiddleOfItsRoundsStopsItsWorkers) {
+    const std::vector<double> re = columns(), im = rows();
+    const std::vector<std::vector<int32_t>> counts = fresh_counts(re, im);
     set_render_threads(4);
-    struct Case {
-        int32_t second_limit;
-        const char* what;
-    };
-    for (const Case& c : {Case{128, "taken up"}, Case{600, "gone past"}}) {
-        CarriedOrbits orbits(re, im, HORIZON, CYCLE);
-        orbits.begin_pass(32, 96);
-        orbits.run_rows(0, ROWS);
-        for (int r = 0; r < ROWS; ++r) {
-            const RowPass want = fresh_row_pass(counts[static_cast<size_t>(r)], 0, 32), got = store_row_pass(orbits, r);
-            ASSERT_EQ(got.coloured, want.coloured) << "first pass, row " << r;
-            ASSERT_EQ(got.tried, want.tried) << "first pass, row " << r;
-        }
+    for (int render = 0; render < 20; ++render) {
+        CarriedOrbits orbits(re, im, HORIZON, CYCLE, {64, 32767});
+        orbits.begin_pass(32);
+        for (int r = 0; r < ROWS; ++r) orbits.take_row(r);
         orbits.end_pass();
-        orbits.start_advance(64, 2000);  // to 160
-        orbits.begin_pass(c.second_limit, c.second_limit + 64);
-        EXPECT_TRUE(orbits.computes());
-        orbits.run_rows(0, ROWS);
-        for (int r = 0; r < ROWS; ++r) {
-            const RowPass want = fresh_row_pass(counts[static_cast<size_t>(r)], 32, c.second_limit);
-            const RowPass got = store_row_pass(orbits, r);
-            ASSERT_EQ(got.coloured, want.coloured) << c.what << ", row " << r;
-            ASSERT_EQ(got.tried, want.tried) << c.what << ", row " << r;
-        }
-        orbits.end_pass();
+        const RowPass want = fresh_row_pass(counts[0], 0, 32);
+        ASSERT_EQ(store_row_pass(orbits, 0).coloured, want.coloured) << "render " << render;
     }
     set_render_threads(0);
 }

@@ -1,0 +1,240 @@
+// The rounds of the carried orbits: who runs which rows of which round. Chunks go out
+// lowest round first, each a run of rows the round before has done, so the rows a
+// pass waits for come first and a round follows the one before it down the picture
+// as soon as its rows are free; the rows of a shared pass go out before any round.
+// The workers run chunks while the caller takes the passes; the caller runs chunks
+// too while its row is not ready (without workers, every chunk, in the same order).
+#include <algorithm>
+#include <atomic>
+#include <exception>
+#include <mutex>
+#include <new>
+#include <stdexcept>
+
+#include "engine/carried_orbits.h"
+#include "engine/render_threads.h"
+#include "engine/thread_pool.h"
+
+namespace {
+
+// A chunk's work, counted in steps (a pixel costs the steps of its round and its
+// visit VISIT_STEPS, a row ROW_STEPS): enough that handing it out costs little beside
+// it, small enough that the rounds' last chunks leave few workers idle and that
+// stopping waits little. A chunk short of SMALLEST_CHUNK waits for more rows of the
+// round before, unless the round's rows are at their end.
+constexpr double CHUNK_STEPS = 262144;
+constexpr double SMALLEST_CHUNK = CHUNK_STEPS / 4;
+constexpr int32_t VISIT_STEPS = 16;
+constexpr double ROW_STEPS = 2048;
+// Rows of a shared pass a worker takes at a time, and the pixels a pass is likely to
+// colour (judged from SAMPLED_ROWS rows) from which it is shared.
+constexpr int TAKE_ROWS = 8;
+constexpr long SHARED_PASS_PIXELS = 16384;
+constexpr int SAMPLED_ROWS = 32;
+// Times a waiting thread looks again before it sleeps: the waits of a pass are mostly
+// shorter than a wake-up from sleep.
+constexpr int SPINS = 4096;
+
+}  // namespace
+
+CarriedOrbits::~CarriedOrbits() { stop_rounds(); }
+
+void CarriedOrbits::start_rounds() {
+    schedule_.next_row.assign(rounds_.size(), 0);
+    if (rows() == 0 || columns() == 0 || rounds_.empty() || rounds_[0] < 1) {
+        schedule_.lowest_round = static_cast<int>(rounds_.size());  // nothing to run
+        return;
+    }
+    ThreadPool* const pool = render_pool();
+    if (!pool) return;
+    // Set before the workers start, for they read it.
+    schedule_.pool = pool;
+    if (!pool->try_start([this] { run_rounds(); })) schedule_.pool = nullptr;
+}
+
+CarriedOrbits::Next CarriedOrbits::next_chunk(Chunk& chunk) {
+    std::lock_guard<std::mutex> lock(schedule_.mutex);
+    if (schedule_.stop.load(std::memory_order_relaxed)) return Next::NONE;
+    // A shared pass first: the caller waits for its rows.
+    if (schedule_.take_pass != 0) {
+        const int first = schedule_.next_take_row;
+        int end = first;
+        while (end < rows() && end - first < TAKE_ROWS &&
+               row_steps(rows_[static_cast<size_t>(end)]) >= schedule_.take_limit)
+            ++end;
+        if (end > first) {
+            schedule_.next_take_row = end;
+            chunk = Chunk{TAKE, first, end, schedule_.take_limit, schedule_.take_pass};
+            return Next::CHUNK;
+        }
+    }
+    const int rounds = static_cast<int>(rounds_.size());
+    int& lowest = schedule_.lowest_round;
+    while (lowest < rounds && schedule_.next_row[static_cast<size_t>(lowest)] == rows()) ++lowest;
+    const double columns = static_cast<double>(re_.size());
+    for (int round = lowest; round < rounds; ++round) {
+        const int first = schedule_.next_row[static_cast<size_t>(round)];
+        if (first == rows()) continue;
+        const int32_t from = round == 0 ? 0 : rounds_[static_cast<size_t>(round) - 1];
+        const double steps = rounds_[static_cast<size_t>(round)] - from + VISIT_STEPS;
+        double work = 0;
+        int end = first;
+        for (; end < rows() && work < CHUNK_STEPS; ++end) {
+            const Row& row = rows_[static_cast<size_t>(end)];
+            // A row the round before has not done yet: neither has any later round.
+            if (round > 0 && row_steps(row) < from) break;
+            work += (round == 0 ? columns : static_cast<double>(row.orbits)) * steps + ROW_STEPS;
+        }
+        // The rows of the later rounds lie above this one's first: none of them is free.
+        if (end == first) break;
+        if (work < SMALLEST_CHUNK && end < rows()) break;
+        schedule_.next_row[static_cast<size_t>(round)] = end;
+        chunk = Chunk{round, first, end, 0, 0};
+        return Next::CHUNK;
+    }
+    // Workers stay for the shared passes still to come (woken by share_pass).
+    return Next::WAIT;
+}
+
+void CarriedOrbits::run_chunk(const Chunk& chunk, Scratch& scratch) {
+    if (chunk.round == TAKE) {
+        for (int r = chunk.first; r < chunk.end; ++r) take(r, chunk.limit, chunk.pass);
+    } else {
+        run_kernel(chunk.first, chunk.end, chunk.round, scratch);
+    }
+    schedule_.progress.fetch_add(1, std::memory_order_release);
+    schedule_.progress.notify_all();
+}
+
+void CarriedOrbits::run_rounds() {
+    Schedule& schedule = schedule_;
+    // One worker stays out, to leave the caller its core: it must take each row the
+    // moment it is done.
+    if (schedule.pool->workers() > 1 && schedule.one_stays_out.exchange(false)) return;
+    try {
+        Scratch scratch(std::max(CALL_PIXELS, re_.size()));
+        for (;;) {
+            const uint32_t seen = schedule.progress.load(std::memory_order_acquire);
+            Chunk chunk;
+            const Next next = next_chunk(chunk);
+            if (next == Next::NONE) return;
+            if (next == Next::CHUNK) {
+                run_chunk(chunk, scratch);
+                continue;
+            }
+            int spins = SPINS;
+            while (schedule.progress.load(std::memory_order_acquire) == seen && --spins > 0) __builtin_ia32_pause();
+            if (spins == 0) schedule.progress.wait(seen, std::memory_order_acquire);
+        }
+    } catch (...) {
+        // Met by the caller where it waits; the other workers stop at their next chunks.
+        {
+            std::lock_guard<std::mutex> lock(schedule.mutex);
+            if (!schedule.failure) schedule.failure = std::current_exception();
+            schedule.stop = true;
+        }
+        schedule.progress.fetch_add(1, std::memory_order_release);
+        schedule.progress.notify_all();
+    }
+}
+
+void CarriedOrbits::share_pass() {
+    shared_ = false;
+    if (!schedule_.pool) return;
+    // The first pass has read no list yet: it is shared, for it may colour anything.
+    long likely = pass_ == 1 ? SHARED_PASS_PIXELS : 0;
+    const int stride = std::max(1, rows() / SAMPLED_ROWS);
+    for (int r = 0; r < rows() && likely < SHARED_PASS_PIXELS * stride; r += stride) {
+        const Front& front = fronts_[static_cast<size_t>(r)];
+        const auto end = static_cast<int32_t>(rows_[static_cast<size_t>(r)].published.load(std::memory_order_acquire) &
+                                              0xFFFFFFFF);
+        const uint16_t* const lv = list_v(r);
+        likely += std::lower_bound(lv + front.taken, lv + end, limit_) - (lv + front.taken);
+    }
+    if (likely * stride < SHARED_PASS_PIXELS) return;
+    shared_ = true;
+    {
+        std::lock_guard<std::mutex> lock(schedule_.mutex);
+        schedule_.take_pass = pass_;
+        schedule_.take_limit = limit_;
+        schedule_.next_take_row = 0;
+    }
+    schedule_.progress.fetch_add(1, std::memory_order_release);
+    schedule_.progress.notify_all();
+}
+
+void CarriedOrbits::end_pass() {
+    shared_ = false;
+    if (schedule_.take_pass == 0) return;
+    std::lock_guard<std::mutex> lock(schedule_.mutex);
+    schedule_.take_pass = 0;
+}
+
+bool CarriedOrbits::wait_for_row(int r) {
+    Schedule& schedule = schedule_;
+    const Row& row = rows_[static_cast<size_t>(r)];
+    const bool shared = shared_;
+    // The row was seen past the limit already.
+    if (!shared && fronts_[static_cast<size_t>(r)].steps >= limit_) return true;
+    for (;;) {
+        const uint32_t seen = schedule.progress.load(std::memory_order_acquire);
+        const bool ready = row_steps(row) >= limit_;
+        if (shared) {
+            if (row.taken_in.load(std::memory_order_acquire) == pass_) return false;
+            if (ready) {
+                std::lock_guard<std::mutex> lock(schedule.mutex);
+                // Not yet handed to a worker: this thread takes it.
+                if (schedule.next_take_row == r) {
+                    schedule.next_take_row = r + 1;
+                    return true;
+                }
+            }
+        } else if (ready) {
+            return true;
+        }
+        if (!ready) {
+            // The rounds have not got there yet: run them on meanwhile.
+            if (!caller_scratch_) caller_scratch_ = std::make_unique<Scratch>(std::max(CALL_PIXELS, re_.size()));
+            Chunk chunk;
+            if (next_chunk(chunk) == Next::CHUNK) {
+                run_chunk(chunk, *caller_scratch_);
+                continue;
+            }
+        }
+        // Else a worker has the row (the rounds' chunk, or the shared pass's take).
+        meet_failure();
+        // Without workers every chunk runs here: a row not ready now never would be.
+        if (!schedule.pool) throw std::logic_error("carried orbits: a row the rounds do not reach");
+        int spins = SPINS;
+        while (schedule.progress.load(std::memory_order_acquire) == seen && --spins > 0) __builtin_ia32_pause();
+        if (spins == 0) schedule.progress.wait(seen, std::memory_order_acquire);
+    }
+}
+
+void CarriedOrbits::meet_failure() {
+    std::exception_ptr failure;
+    {
+        std::lock_guard<std::mutex> lock(schedule_.mutex);
+        failure = schedule_.failure;
+    }
+    if (!failure) return;
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::bad_alloc&) {
+        // As operator new would: the program's handler first (it may end the program).
+        if (std::new_handler handler = std::get_new_handler()) handler();
+        throw;
+    }
+}
+
+void CarriedOrbits::stop_rounds() {
+    if (!schedule_.pool) return;
+    {
+        std::lock_guard<std::mutex> lock(schedule_.mutex);
+        schedule_.stop = true;
+    }
+    schedule_.progress.fetch_add(1, std::memory_order_release);
+    schedule_.progress.notify_all();
+    schedule_.pool->close();
+    schedule_.pool = nullptr;
+}
