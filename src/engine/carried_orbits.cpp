@@ -62,7 +62,7 @@ void CarriedOrbits::take_row_waiting(int r) {
     // The rows a little further on that have something to take: their lists' fronts
     // were written on other cores, and fetching them now overlaps with this row's work.
     constexpr int AHEAD = 4;
-    if (r + AHEAD < rows()) {
+    if (!shared_ && r + AHEAD < rows()) {
         const Front& ahead = fronts_[static_cast<size_t>(r + AHEAD)];
         if (ahead.next_known < limit_ || ahead.steps < limit_) {
             __builtin_prefetch(list_x(r + AHEAD) + ahead.taken);

@@ -55,9 +55,10 @@ public:
     // every pixel of the row whose count lies below the limit and that an earlier pass
     // did not colour gets its colour.
     void take_row(int r) {
+        // Most rows of a late pass: seen past the limit, and nothing below it to take. (A
+        // shared pass's rows may be a worker's at this moment: never read here.)
         Front& front = fronts_[static_cast<size_t>(r)];
-        // Most rows of a late pass: seen past the limit, and nothing below it to take.
-        if (front.steps >= limit_ && front.next_known >= limit_ && !shared_) {
+        if (!shared_ && front.steps >= limit_ && front.next_known >= limit_) {
             front.coloured_begin = front.taken;
             return;
         }
