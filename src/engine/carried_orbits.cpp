@@ -18,12 +18,6 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
     const size_t width = re_.size(), pixels = width * im_.size();
     // Taken by new, so that running out of memory meets the program's handler.
     lists_.reset(new uint16_t[2 * pixels + (pixels + 1) / 2 + 1]);
-    uint8_t* const pictures = reinterpret_cast<uint8_t*>(lists_.get() + 2 * pixels);
-    for (size_t r = 0; r < im_.size(); ++r) {
-        rows_[r].lx = lists_.get() + 2 * r * width;
-        rows_[r].lv = rows_[r].lx + width;
-        rows_[r].picture = pictures + r * width;
-    }
     start_rounds();
 }
 
@@ -102,7 +96,8 @@ void CarriedOrbits::take(int r, int32_t limit, int pass) {
 void CarriedOrbits::append_known(Row& row, Scratch& scratch, int count, int32_t lowest, int32_t highest,
                                  int32_t steps) const {
     const uint32_t* keys = scratch.keys.get();
-    uint16_t *const lx = row.lx + row.end, *const lv = row.lv + row.end;
+    const int r = row_index(row);
+    uint16_t *const lx = list_x(r) + row.end, *const lv = list_v(r) + row.end;
     // Where the span of counts is short beside the pixels, they are counted into place;
     // else sorted.
     const size_t span = static_cast<size_t>(highest - lowest) + 1;
@@ -134,7 +129,7 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     const int32_t more = rounds_[0];  // from z = c
     int orbits = 0;
     for (int x = 0; x < width; ++x) orbits += steps[x] >= more;
-    std::memset(row.picture, 0, static_cast<size_t>(width));
+    std::memset(picture_row(row_index(row)), 0, static_cast<size_t>(width));
     // The row's block holds its orbits; they only ever get fewer.
     row.block.reset(new char[static_cast<size_t>(orbits) * (2 * sizeof(double) + sizeof(uint16_t)) + 1]);
     row.zr = reinterpret_cast<double*>(row.block.get());

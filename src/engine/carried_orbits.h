@@ -105,10 +105,6 @@ private:
         // (published: step count << 32 | length), so that whoever reads a step count
         // sees every count the list holds below it.
         std::atomic<uint64_t> published{0};
-        // Set once: where the list and the picture lie.
-        uint16_t* lx = nullptr;
-        uint16_t* lv = nullptr;
-        uint8_t* picture = nullptr;
         // The last shared pass a worker took the row in.
         std::atomic<int> taken_in{0};
     };
@@ -159,8 +155,12 @@ private:
         std::mutex mutex;
         std::vector<int> next_row;  // per round, the first row not yet handed out
         int lowest_round = 0;       // rounds below it are all handed out
-        // Bumped (and waited on) whenever a chunk is done, or the rounds stop.
+        // Bumped (and waited on) whenever a chunk is done, a pass is shared, or the
+        // rounds stop.
         std::atomic<uint32_t> progress{0};
+        void bump();
+        // Returns once progress is no longer `seen`: a short spin, then sleep.
+        void await_change(uint32_t seen);
         std::atomic<bool> stop{false};
         std::atomic<bool> one_stays_out{true};
         // The pass the workers share (0: none), its limit, and its next row to hand out.
@@ -214,6 +214,7 @@ private:
     void take(int r, int32_t limit, int pass);
     uint16_t* list_x(int r) const { return lists_.get() + 2 * static_cast<size_t>(r) * re_.size(); }
     uint16_t* list_v(int r) const { return list_x(r) + re_.size(); }
+    int row_index(const Row& row) const { return static_cast<int>(&row - rows_.get()); }
     uint8_t* picture_row(int r) const {
         return reinterpret_cast<uint8_t*>(lists_.get() + 2 * re_.size() * im_.size()) + static_cast<size_t>(r) * re_.size();
     }

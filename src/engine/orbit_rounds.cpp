@@ -39,6 +39,19 @@ constexpr int SPINS = 4096;
 
 CarriedOrbits::~CarriedOrbits() { stop_rounds(); }
 
+void CarriedOrbits::Schedule::bump() {
+    progress.fetch_add(1, std::memory_order_release);
+    progress.notify_all();
+}
+
+void CarriedOrbits::Schedule::await_change(uint32_t seen) {
+    for (int spins = SPINS; spins > 0; --spins) {
+        if (progress.load(std::memory_order_acquire) != seen) return;
+        __builtin_ia32_pause();
+    }
+    progress.wait(seen, std::memory_order_acquire);
+}
+
 void CarriedOrbits::start_rounds() {
     schedule_.next_row.assign(rounds_.size(), 0);
     if (rows() == 0 || columns() == 0 || rounds_.empty() || rounds_[0] < 1) {
@@ -102,8 +115,7 @@ void CarriedOrbits::run_chunk(const Chunk& chunk, Scratch& scratch) {
     } else {
         run_kernel(chunk.first, chunk.end, chunk.round, scratch);
     }
-    schedule_.progress.fetch_add(1, std::memory_order_release);
-    schedule_.progress.notify_all();
+    schedule_.bump();
 }
 
 void CarriedOrbits::run_rounds() {
@@ -122,9 +134,7 @@ void CarriedOrbits::run_rounds() {
                 run_chunk(chunk, scratch);
                 continue;
             }
-            int spins = SPINS;
-            while (schedule.progress.load(std::memory_order_acquire) == seen && --spins > 0) __builtin_ia32_pause();
-            if (spins == 0) schedule.progress.wait(seen, std::memory_order_acquire);
+            schedule.await_change(seen);
         }
     } catch (...) {
         // Met by the caller where it waits; the other workers stop at their next chunks.
@@ -133,8 +143,7 @@ void CarriedOrbits::run_rounds() {
             if (!schedule.failure) schedule.failure = std::current_exception();
             schedule.stop = true;
         }
-        schedule.progress.fetch_add(1, std::memory_order_release);
-        schedule.progress.notify_all();
+        schedule.bump();
     }
 }
 
@@ -159,13 +168,12 @@ void CarriedOrbits::share_pass() {
         schedule_.take_limit = limit_;
         schedule_.next_take_row = 0;
     }
-    schedule_.progress.fetch_add(1, std::memory_order_release);
-    schedule_.progress.notify_all();
+    schedule_.bump();
 }
 
 void CarriedOrbits::end_pass() {
+    if (!shared_) return;
     shared_ = false;
-    if (schedule_.take_pass == 0) return;
     std::lock_guard<std::mutex> lock(schedule_.mutex);
     schedule_.take_pass = 0;
 }
@@ -205,9 +213,7 @@ bool CarriedOrbits::wait_for_row(int r) {
         meet_failure();
         // Without workers every chunk runs here: a row not ready now never would be.
         if (!schedule.pool) throw std::logic_error("carried orbits: a row the rounds do not reach");
-        int spins = SPINS;
-        while (schedule.progress.load(std::memory_order_acquire) == seen && --spins > 0) __builtin_ia32_pause();
-        if (spins == 0) schedule.progress.wait(seen, std::memory_order_acquire);
+        schedule.await_change(seen);
     }
 }
 
@@ -233,8 +239,7 @@ void CarriedOrbits::stop_rounds() {
         std::lock_guard<std::mutex> lock(schedule_.mutex);
         schedule_.stop = true;
     }
-    schedule_.progress.fetch_add(1, std::memory_order_release);
-    schedule_.progress.notify_all();
+    schedule_.bump();
     schedule_.pool->close();
     schedule_.pool = nullptr;
 }
