@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/process.h"
+#include "platform/screen_changes.h"
 #include "platform/timer.h"
 #include "platform/vga_dac.h"
 #include "platform/video_memory.h"
@@ -34,6 +35,7 @@ struct Screen {
     double last_present_ms = -1e9;
     long presents = 0;
     bool key_arrived = false;
+    uint64_t seen_changes = ~uint64_t{0};  // screen_changes() when the checks last ran
     std::vector<int32_t> scaled_columns;  // the source column of each shown column
     std::vector<int32_t> scaled_runs;
 };
@@ -79,8 +81,11 @@ void present(bool timed = true) {
     graphics_backend().present();
 }
 
-// Each check must run (each takes its change), so no short-circuit.
+// Each check must run (each takes its change), so no short-circuit; but none of them
+// has anything to take while the count of changes stands where they last ran.
 bool picture_changed() {
+    if (screen_changes() == g_screen.seen_changes) return false;
+    g_screen.seen_changes = screen_changes();
     bool memory = vmem_take_dirty();
     bool dac = dac_changed();
     bool geometry = geometry_changed();
@@ -92,7 +97,8 @@ bool picture_changed() {
 // Asked as often as the keyboard is (a render: every row), so the clock is read only
 // when a frame has a length to wait for, and the backend is looked up by the caller.
 void present_if_due(const GraphicsBackend& backend) {
-    if (!g_screen.open) return;
+    // Nothing changed since the last look: nothing to present, whatever the frame.
+    if (!g_screen.open || screen_changes() == g_screen.seen_changes) return;
     const double frame = backend.frame_ms();
     if (frame > 0 && real_ms() - g_screen.last_present_ms < frame) return;
     if (picture_changed()) present(frame > 0);
@@ -236,6 +242,7 @@ bool screen_set_graphics(int family, int mode_number, int width, int height, int
     }
     bool same_size = g_screen.open && g_screen.mode.width == width && g_screen.mode.height == height;
     g_screen.mode = ScreenMode{true, family, mode_number, width, height, line_bytes, 0};
+    screen_changes_note();
     vmem_clear();
     mouse_driver_mode_changed();
     g_screen.open_error.clear();
@@ -258,18 +265,23 @@ bool screen_set_graphics(int family, int mode_number, int width, int height, int
 void screen_set_text() {
     vmem_clear();
     g_screen.mode = ScreenMode{};
+    screen_changes_note();
     mouse_driver_mode_changed();
     timer_set_sleep_hook(nullptr);
     close_backend();
     give_keyboard_back();
 }
 
-void screen_set_line_bytes(int64_t line_bytes) { g_screen.mode.line_bytes = line_bytes; }
+void screen_set_line_bytes(int64_t line_bytes) {
+    g_screen.mode.line_bytes = line_bytes;
+    screen_changes_note();
+}
 
 void screen_set_start(int64_t address) {
     int64_t wrapped = address % VIDEO_MEMORY_BYTES;
     if (wrapped < 0) wrapped += VIDEO_MEMORY_BYTES;
     g_screen.mode.start = wrapped;
+    screen_changes_note();
 }
 
 const std::string& screen_open_error() { return g_screen.open_error; }
@@ -299,7 +311,10 @@ void screen_present_now() {
     present();
 }
 
-void screen_request_present() { g_screen.present_requested = true; }
+void screen_request_present() {
+    g_screen.present_requested = true;
+    screen_changes_note();
+}
 long screen_presents() { return g_screen.presents; }
 
 void screen_palette_rgb(uint32_t colours[256]) {

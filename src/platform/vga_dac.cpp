@@ -1,5 +1,7 @@
 #include "platform/vga_dac.h"
 
+#include "platform/screen_changes.h"
+
 namespace {
 
 struct Dac {
@@ -12,6 +14,12 @@ struct Dac {
 
 Dac g_dac;
 uint64_t g_writes = 0;  // never reset, so that a presenter never takes a new DAC for one it showed
+
+// Every write to a DAC register: the screen may show new colours.
+void count_write() {
+    ++g_writes;
+    screen_changes_note();
+}
 
 uint8_t& component(DacColour& colour, int which) {
     return which == 0 ? colour.r : which == 1 ? colour.g : colour.b;
@@ -41,7 +49,7 @@ void port_out(uint16_t port, uint8_t value) {
             g_dac.read_component = 0;
             break;
         case DAC_DATA:
-            ++g_writes;
+            count_write();
             component(g_dac.registers[g_dac.write_index], g_dac.write_component) = value & 0x3F;
             if (++g_dac.write_component == 3) {
                 g_dac.write_component = 0;
@@ -65,13 +73,13 @@ uint8_t port_in(uint16_t port) {
 
 DacColour dac_register(int index) { return g_dac.registers[index & 0xFF]; }
 void dac_set_register(int index, DacColour colour) {
-    ++g_writes;
+    count_write();
     g_dac.registers[index & 0xFF] = {static_cast<uint8_t>(colour.r & 0x3F),
                                      static_cast<uint8_t>(colour.g & 0x3F),
                                      static_cast<uint8_t>(colour.b & 0x3F)};
 }
 void dac_reset() {
-    ++g_writes;
+    count_write();
     g_dac = Dac{};
 }
 uint64_t dac_writes() { return g_writes; }

@@ -3,6 +3,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/screen_changes.h"
+
 namespace {
 
 std::vector<uint8_t>& memory() {
@@ -10,6 +12,12 @@ std::vector<uint8_t>& memory() {
     return bytes;
 }
 bool g_dirty = true;
+
+// Every write to video memory: the screen has something new to show.
+void mark_dirty() {
+    g_dirty = true;
+    screen_changes_note();
+}
 
 bool inside(int64_t address) { return address >= 0 && address < VIDEO_MEMORY_BYTES; }
 
@@ -22,7 +30,7 @@ uint8_t vmem_read(int64_t address) {
 void vmem_write(int64_t address, uint8_t value) {
     if (!inside(address)) return;
     memory()[static_cast<size_t>(address)] = value;
-    g_dirty = true;
+    mark_dirty();
 }
 
 void vmem_write_scattered(int64_t base, const uint16_t* offsets, const uint16_t* values, int count) {
@@ -33,14 +41,14 @@ void vmem_write_scattered(int64_t base, const uint16_t* offsets, const uint16_t*
     if (base >= 0 && base + UINT16_MAX < VIDEO_MEMORY_BYTES) {
         uint8_t* const row = bytes + base;
         for (int k = 0; k < count; ++k) row[offsets[k]] = static_cast<uint8_t>(values[k]);
-        g_dirty = true;
+        mark_dirty();
         return;
     }
     for (int k = 0; k < count; ++k) {
         const int64_t address = base + offsets[k];
         if (inside(address)) bytes[address] = static_cast<uint8_t>(values[k]);
     }
-    g_dirty = true;
+    mark_dirty();
 }
 
 void vmem_write_run(int64_t address, const uint8_t* bytes, int64_t count) {
@@ -49,7 +57,7 @@ void vmem_write_run(int64_t address, const uint8_t* bytes, int64_t count) {
     if (end > VIDEO_MEMORY_BYTES) end = VIDEO_MEMORY_BYTES;
     if (end <= first) return;
     std::memcpy(memory().data() + first, bytes + (first - address), static_cast<size_t>(end - first));
-    g_dirty = true;
+    mark_dirty();
 }
 
 void vmem_fill(int64_t address, int64_t count, uint8_t value) {
@@ -58,7 +66,7 @@ void vmem_fill(int64_t address, int64_t count, uint8_t value) {
     if (end > VIDEO_MEMORY_BYTES) end = VIDEO_MEMORY_BYTES;
     if (end <= first) return;
     std::memset(memory().data() + first, value, static_cast<size_t>(end - first));
-    g_dirty = true;
+    mark_dirty();
 }
 
 void vmem_clear() { vmem_fill(0, VIDEO_MEMORY_BYTES, 0); }
@@ -70,4 +78,4 @@ bool vmem_take_dirty() {
     g_dirty = false;
     return was;
 }
-void vmem_mark_dirty() { g_dirty = true; }
+void vmem_mark_dirty() { mark_dirty(); }

@@ -58,6 +58,19 @@ TEST_F(GraphicsScreen, PresentsOnlyWhenSomethingChanged) {
     EXPECT_EQ(screen_presents(), shown + 2);
     screen_poll();
     EXPECT_EQ(screen_presents(), shown + 2);
+    // A DAC write that sets what was there changes nothing shown.
+    dac_set_register(9, {1, 2, 3});
+    screen_poll();
+    EXPECT_EQ(screen_presents(), shown + 2);
+    // The keyboard's poll presents too, and a moved start or a request counts as a change.
+    screen_set_start(320);
+    EXPECT_FALSE(kb_hit());
+    EXPECT_EQ(screen_presents(), shown + 3);
+    screen_request_present();
+    EXPECT_FALSE(kb_hit());
+    EXPECT_EQ(screen_presents(), shown + 4);
+    EXPECT_FALSE(kb_hit());
+    EXPECT_EQ(screen_presents(), shown + 4);
 }
 
 TEST_F(GraphicsScreen, NoDisplayIsReportedAndTheModeStillCounts) {
