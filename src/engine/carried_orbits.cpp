@@ -12,7 +12,7 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
                              int16_t last_color, std::vector<int32_t> rounds)
     : re_(std::move(re)), im_(std::move(im)), event_horizon_(event_horizon), last_color_(last_color),
       rounds_(std::move(rounds)), rows_(new Row[im_.size()]),
-      fronts_(new Front[im_.size()]) {
+      fronts_(new Front[im_.size()]), caller_colours_(new uint16_t[re_.size()]) {
     // Left unwritten: a row's first round writes its picture (on the worker that runs
     // it), and every round the part of its list it appends.
     const size_t width = re_.size(), pixels = width * im_.size();
@@ -52,7 +52,8 @@ void CarriedOrbits::begin_pass(int32_t limit) {
 }
 
 void CarriedOrbits::take_row_waiting(int r) {
-    if (wait_for_row(r)) take(r, limit_, 0);
+    caller_took_ = wait_for_row(r);
+    if (caller_took_) take(r, limit_, 0);
     // The rows a little further on that have something to take: their lists' fronts
     // were written on other cores, and fetching them now overlaps with this row's work.
     constexpr int AHEAD = 4;
@@ -81,11 +82,20 @@ void CarriedOrbits::take(int r, int32_t limit, int pass) {
     }
     // Most rows of a late pass have nothing to take: their lists stay untouched.
     if (front.next_known < limit) {
-        uint8_t* const out = picture_row(r);
         int32_t k = front.taken;
-        for (; k < front.seen_end && lv[k] < limit; ++k) {
-            lv[k] = static_cast<uint16_t>(colour_of(lv[k]));
-            out[lx[k]] = static_cast<uint8_t>(lv[k]);
+        if (pass) {
+            uint8_t* const out = picture_row(r);
+            for (; k < front.seen_end && lv[k] < limit; ++k) {
+                lv[k] = static_cast<uint16_t>(colour_of(lv[k]));
+                out[lx[k]] = static_cast<uint8_t>(lv[k]);
+            }
+        } else {
+            // The list is only read here: its lines stay shared with the worker that wrote them.
+            uint16_t* const colours = caller_colours_.get();
+            const int32_t first = k;
+            for (; k < front.seen_end && lv[k] < limit; ++k)
+                colours[k - first] = static_cast<uint16_t>(colour_of(lv[k]));
+            if (k > front.taken) front.picture_whole = false;
         }
         front.taken = k;
         front.next_known = k < front.seen_end ? lv[k] : NO_COUNT;
@@ -156,17 +166,21 @@ void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, 
                               Scratch& scratch) const {
     const int32_t from = rounds_[static_cast<size_t>(row.round) - 1], to = rounds_[static_cast<size_t>(row.round)];
     const int32_t more = to - from;
+    // Every orbit is written both as an orbit and as a known count, and kept one way:
+    // which way follows no pattern that a branch could predict. Moved down, never up,
+    // so no orbit not yet read is written over; the known count written last may be
+    // one the row does not keep, in room the scratch has.
+    uint32_t* const keys = scratch.keys.get();
     int kept = 0, known = 0;
     for (int32_t j = 0; j < row.orbits; ++j) {
         const uint16_t x = row.ox[j];
-        if (steps[j] >= more) {
-            // Moved down (never up, so no orbit not yet read is written over).
-            row.zr[kept] = zr[j];
-            row.zi[kept] = zi[j];
-            row.ox[kept++] = x;
-        } else {
-            scratch.keys[static_cast<size_t>(known++)] = known_key(from + steps[j], x);
-        }
+        const bool stays = steps[j] >= more;
+        row.zr[kept] = zr[j];
+        row.zi[kept] = zi[j];
+        row.ox[kept] = x;
+        keys[known] = known_key(from + steps[j], x);
+        kept += stays;
+        known += !stays;
     }
     row.orbits = kept;
     append_known(row, scratch, known, from, to - 1, to);

@@ -78,20 +78,27 @@ public:
     Coloured coloured(int r) const {
         const Front& front = fronts_[static_cast<size_t>(r)];
         const int32_t at = front.coloured_begin;
-        return Coloured{list_x(r) + at, list_v(r) + at, front.taken - at};
+        // A worker's take writes the colours over the counts, the caller's beside them.
+        const uint16_t* colour = caller_took_ ? caller_colours_.get() : list_v(r) + at;
+        return Coloured{list_x(r) + at, colour, front.taken - at};
     }
-    // Row r as the screen shows it once the pass's colours are drawn: for a row where the
-    // pass coloured many pixels, copying it costs less than drawing them one by one.
-    const uint8_t* picture(int r) const { return picture_row(r); }
+    // Row r as the screen shows it once the pass's colours are drawn, or nullptr: for a
+    // row where the pass coloured many pixels, copying it costs less than drawing them
+    // one by one. The workers' takes draw into the row's picture; the caller's own do
+    // not (the caller draws what it takes itself, and the picture's lines are the
+    // workers'), and from the first of them the row has no whole picture any more.
+    const uint8_t* picture(int r) const {
+        return fronts_[static_cast<size_t>(r)].picture_whole ? picture_row(r) : nullptr;
+    }
     // The largest column the pass tried in row r (−1 when none), looked up: a render
     // needs it for one row only.
     int last_tried_column(int r) const;
 
 private:
     // One row, as the rounds keep it. The worker running it owns its orbits (all at the
-    // same step count) and writes its list from `end` on; the caller owns the list's
-    // front up to its Front's `taken`, where it writes colours over counts, and the
-    // picture.
+    // same step count) and writes its list from `end` on; the list's front up to its
+    // Front's `taken` belongs to the passes, where a worker's take writes colours over
+    // counts, and the picture to the workers' takes.
     struct Row {
         // Written by the rounds.
         std::unique_ptr<char[]> block;  // the orbits (zr, zi, ox)
@@ -116,6 +123,7 @@ private:
         int32_t coloured_begin = 0, taken = 0, seen_end = 0;
         int32_t next_known = NO_COUNT;
         int32_t steps = 0;
+        bool picture_whole = true;  // the row's picture holds every pixel coloured
     };
     static constexpr int32_t NO_COUNT = INT32_MAX;
     // A known count and its column in one word, so that sorting by the word sorts by
@@ -209,8 +217,9 @@ private:
     // to the row's list and publishes the row at `steps`.
     void append_known(Row& row, Scratch& scratch, int count, int32_t lowest, int32_t highest, int32_t steps) const;
 
-    // Colours row r's pixels whose counts lie below `limit`; a worker's take marks the
-    // row taken in `pass` (0: the caller's own).
+    // Colours row r's pixels whose counts lie below `limit`: a worker's take (into the
+    // list and the picture) marks the row taken in `pass`; the caller's own (pass 0)
+    // writes the colours to caller_colours_.
     void take(int r, int32_t limit, int pass);
     uint16_t* list_x(int r) const { return lists_.get() + 2 * static_cast<size_t>(r) * re_.size(); }
     uint16_t* list_v(int r) const { return list_x(r) + re_.size(); }
@@ -239,4 +248,8 @@ private:
     std::unique_ptr<uint16_t[]> lists_;
     Schedule schedule_;
     std::unique_ptr<Scratch> caller_scratch_;  // for the chunks the caller runs
+    // The colours of the caller's last take, and whether the pass's row was the
+    // caller's to take.
+    std::unique_ptr<uint16_t[]> caller_colours_;
+    bool caller_took_ = false;
 };

@@ -27,9 +27,11 @@ constexpr double SMALLEST_CHUNK = CHUNK_STEPS / 4;
 constexpr int32_t VISIT_STEPS = 16;
 constexpr double ROW_STEPS = 2048;
 // Rows of a shared pass a worker takes at a time, and the pixels a pass is likely to
-// colour (judged from SAMPLED_ROWS rows) from which it is shared.
+// colour in a row (judged from SAMPLED_ROWS rows) from which it is shared: below it,
+// the caller takes a row in less time than it would spend fetching a worker's take of
+// it from the worker's cache.
 constexpr int TAKE_ROWS = 8;
-constexpr long SHARED_PASS_PIXELS = 16384;
+constexpr long SHARED_ROW_PIXELS = 128;
 constexpr int SAMPLED_ROWS = 32;
 // Times a waiting thread looks again before it sleeps: the waits of a pass are mostly
 // shorter than a wake-up from sleep.
@@ -151,16 +153,17 @@ void CarriedOrbits::share_pass() {
     shared_ = false;
     if (!schedule_.pool) return;
     // The first pass has read no list yet: it is shared, for it may colour anything.
-    long likely = pass_ == 1 ? SHARED_PASS_PIXELS : 0;
+    const long enough = SHARED_ROW_PIXELS * rows();
+    long likely = pass_ == 1 ? enough : 0;
     const int stride = std::max(1, rows() / SAMPLED_ROWS);
-    for (int r = 0; r < rows() && likely < SHARED_PASS_PIXELS * stride; r += stride) {
+    for (int r = 0; r < rows() && likely * stride < enough; r += stride) {
         const Front& front = fronts_[static_cast<size_t>(r)];
         const auto end = static_cast<int32_t>(rows_[static_cast<size_t>(r)].published.load(std::memory_order_acquire) &
                                               0xFFFFFFFF);
         const uint16_t* const lv = list_v(r);
         likely += std::lower_bound(lv + front.taken, lv + end, limit_) - (lv + front.taken);
     }
-    if (likely * stride < SHARED_PASS_PIXELS) return;
+    if (likely * stride < enough) return;
     shared_ = true;
     {
         std::lock_guard<std::mutex> lock(schedule_.mutex);

@@ -83,8 +83,9 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int first_row, PassCounts& c
         const CarriedOrbits::Coloured coloured = orbits.coloured(r);
         counts.tried += static_cast<unsigned long>(tried);
         counts.successes += static_cast<unsigned long>(coloured.count);
-        if (coloured.count > 0 && coloured.count >= orbits.columns() / DENSE_ROW)
-            display_put_row(first_row + r, orbits.picture(r), orbits.columns());
+        const uint8_t* picture = nullptr;
+        if (coloured.count > 0 && coloured.count >= orbits.columns() / DENSE_ROW && (picture = orbits.picture(r)))
+            display_put_row(first_row + r, picture, orbits.columns());
         else if (coloured.count > 0)
             display_put_pixels(first_row + r, coloured.x, coloured.colour, coloured.count);
         if (tried > 0) last_row = r;
