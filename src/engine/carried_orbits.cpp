@@ -54,16 +54,6 @@ void CarriedOrbits::begin_pass(int32_t limit) {
 void CarriedOrbits::take_row_waiting(int r) {
     caller_took_ = wait_for_row(r);
     if (caller_took_) take(r, limit_, 0);
-    // The rows a little further on that have something to take: their lists' fronts
-    // were written on other cores, and fetching them now overlaps with this row's work.
-    constexpr int AHEAD = 4;
-    if (!shared_ && r + AHEAD < rows()) {
-        const Front& ahead = fronts_[static_cast<size_t>(r + AHEAD)];
-        if (ahead.next_known < limit_ || ahead.steps < limit_) {
-            __builtin_prefetch(list_x(r + AHEAD) + ahead.taken);
-            __builtin_prefetch(list_v(r + AHEAD) + ahead.taken);
-        }
-    }
 }
 
 void CarriedOrbits::take(int r, int32_t limit, int pass) {
@@ -160,6 +150,7 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     }
     row.orbits = kept;
     append_known(row, scratch, known, 1, more - 1, more);
+    release_spent_orbits(row);
 }
 
 void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi,
@@ -184,6 +175,14 @@ void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, 
     }
     row.orbits = kept;
     append_known(row, scratch, known, from, to - 1, to);
+    release_spent_orbits(row);
+}
+
+void CarriedOrbits::release_spent_orbits(Row& row) const {
+    if (row.orbits > 0 && row.round < static_cast<int>(rounds_.size())) return;
+    row.block.reset();
+    row.zr = row.zi = nullptr;
+    row.ox = nullptr;
 }
 
 void CarriedOrbits::run_kernel(int first, int end, int round, Scratch& scratch) {

@@ -213,6 +213,9 @@ private:
     void start_row(Row& row, const int32_t* steps, const double* zr, const double* zi, Scratch& scratch) const;
     // A later round of a row, from the steps its orbits took in this call.
     void carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi, Scratch& scratch) const;
+    // After a row's last round, or once none of its orbits goes on: its block goes, on
+    // the worker that made it (and while the passes still run, not as the store ends).
+    void release_spent_orbits(Row& row) const;
     // Sorts the counts gathered in scratch (from `lowest` to `highest`), appends them
     // to the row's list and publishes the row at `steps`.
     void append_known(Row& row, Scratch& scratch, int count, int32_t lowest, int32_t highest, int32_t steps) const;
