@@ -118,6 +118,10 @@ void CarriedOrbits::append_known(Row& row, Scratch& scratch, int count, int32_t 
             lv[k] = static_cast<uint16_t>(keys[k] >> 16);
         }
     }
+    publish_round(row, count, steps);
+}
+
+void CarriedOrbits::publish_round(Row& row, int count, int32_t steps) const {
     row.end += count;
     ++row.round;
     row.published.store(static_cast<uint64_t>(steps) << 32 | static_cast<uint32_t>(row.end), std::memory_order_release);
@@ -138,19 +142,70 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
 
     // Pixels that leave at the very first step get colour 0 and keep it in every pass:
     // they count as tried in each, but are neither carried nor listed.
+    // The known counts are counted into place from the steps when the round is short
+    // beside the row, else gathered here and sorted.
+    const bool counted = static_cast<size_t>(more) <= FIRST_ROUND_BINS_PER_COLUMN * re_.size();
     int kept = 0, known = 0;
     for (int x = 0; x < width; ++x) {
         if (steps[x] >= more) {
             row.zr[kept] = zr[x];
             row.zi[kept] = zi[x];
             row.ox[kept++] = static_cast<uint16_t>(x);
-        } else if (steps[x] > 0) {
+        } else if (!counted && steps[x] > 0) {
             scratch.keys[static_cast<size_t>(known++)] = known_key(steps[x], x);
         }
     }
     row.orbits = kept;
-    append_known(row, scratch, known, 1, more - 1, more);
     release_spent_orbits(row);
+    if (counted)
+        list_first_round(row, steps, scratch);
+    else
+        append_known(row, scratch, known, 1, more - 1, more);
+}
+
+void CarriedOrbits::list_first_round(Row& row, const int32_t* steps, Scratch& scratch) const {
+    const int width = static_cast<int>(re_.size());
+    const int32_t more = rounds_[0];
+    // Counted into place straight from the steps. Bin n holds the pixels that left at
+    // step n, 1 … more − 1; bin 0 the others (carried on, or gone at step 0), which are
+    // not listed. Even and odd columns are counted apart: neighbours often leave at
+    // the same step, and two counts keep their increments from waiting on each other.
+    const auto bins = static_cast<size_t>(more);
+    std::vector<int32_t>& first = scratch.first_of_count;
+    first.assign(2 * bins, 0);
+    int32_t *const even = first.data(), *const odd = even + bins;
+    auto bin_of = [more](int32_t n) { return static_cast<size_t>(n < more ? n : 0); };
+    int x = 0;
+    for (; x + 1 < width; x += 2) {
+        ++even[bin_of(steps[x])];
+        ++odd[bin_of(steps[x + 1])];
+    }
+    if (x < width) ++even[bin_of(steps[x])];
+    int32_t at = row.end;
+    for (size_t n = 1; n < bins; ++n) {
+        const int32_t e = even[n], o = odd[n];
+        even[n] = at;
+        odd[n] = at + e;
+        at += e + o;
+    }
+    // The pixels not listed are all written to the one place past the listed ones, and
+    // left there: the list is read only up to its end. There is such a place whenever
+    // there is such a pixel, for every pixel of the row has its place in the list.
+    even[0] = odd[0] = at;
+    uint16_t *const lx = list_x(row_index(row)), *const lv = list_v(row_index(row));
+    auto place = [&](int32_t* places, int column) {
+        const size_t bin = bin_of(steps[column]);
+        const int32_t to = places[bin];
+        places[bin] = to + (bin != 0);
+        lx[to] = static_cast<uint16_t>(column);
+        lv[to] = static_cast<uint16_t>(steps[column]);
+    };
+    for (x = 0; x + 1 < width; x += 2) {
+        place(even, x);
+        place(odd, x + 1);
+    }
+    if (x < width) place(even, x);
+    publish_round(row, at - row.end, more);
 }
 
 void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi,
@@ -174,12 +229,12 @@ void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, 
         known += !stays;
     }
     row.orbits = kept;
-    append_known(row, scratch, known, from, to - 1, to);
     release_spent_orbits(row);
+    append_known(row, scratch, known, from, to - 1, to);
 }
 
 void CarriedOrbits::release_spent_orbits(Row& row) const {
-    if (row.orbits > 0 && row.round < static_cast<int>(rounds_.size())) return;
+    if (row.orbits > 0 && row.round + 1 < static_cast<int>(rounds_.size())) return;
     row.block.reset();
     row.zr = row.zi = nullptr;
     row.ox = nullptr;

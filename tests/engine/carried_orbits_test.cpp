@@ -66,37 +66,49 @@ std::vector<std::vector<int32_t>> fresh_counts(const std::vector<double>& re, co
 
 // Passes whose limits fall inside a round, on a round's end, just past it and over
 // several rounds at once, on this thread alone and with workers (sharing the passes
-// or not): each pass colours what fresh passes colour, and tries what they try.
+// or not): each pass colours what fresh passes colour, and tries what they try. The
+// first round is counted into place when it is short beside a row, else sorted (a
+// render whose first pass starts high).
+struct RoundsCase {
+    std::vector<int32_t> rounds, limits;
+};
+const RoundsCase ROUNDS_CASES[] = {
+    {{96, 224, 480, 992, 2000}, {32, 64, 96, 97, 128, 224, 600, 1500, 2000}},
+    {{608, 1632, 2000}, {544, 608, 609, 1000, 2000}},
+};
+
 TEST(CarriedOrbits, PassesOverTheRoundsGiveWhatFreshPassesGive) {
     const std::vector<double> re = columns(), im = rows();
     const std::vector<std::vector<int32_t>> counts = fresh_counts(re, im);
-    const std::vector<int32_t> rounds{96, 224, 480, 992, 2000};
-    const std::vector<int32_t> limits{32, 64, 96, 97, 128, 224, 600, 1500, 2000};
-    for (int threads : {1, 4}) {
-        set_render_threads(threads);
-        CarriedOrbits orbits(re, im, HORIZON, CYCLE, rounds);
-        int32_t before = 0;
-        for (int32_t limit : limits) {
-            orbits.begin_pass(limit);
+    for (const RoundsCase& rounds_case : ROUNDS_CASES) {
+        for (int threads : {1, 4}) {
+            const std::vector<int32_t>& rounds = rounds_case.rounds;
+            const std::vector<int32_t>& limits = rounds_case.limits;
+            set_render_threads(threads);
+            CarriedOrbits orbits(re, im, HORIZON, CYCLE, rounds);
+            int32_t before = 0;
+            for (int32_t limit : limits) {
+                orbits.begin_pass(limit);
+                for (int r = 0; r < ROWS; ++r) {
+                    orbits.take_row(r);
+                    const RowPass want = fresh_row_pass(counts[static_cast<size_t>(r)], before, limit);
+                    const RowPass got = store_row_pass(orbits, r);
+                    ASSERT_EQ(got.coloured, want.coloured) << "first round " << rounds[0] << ", " << threads << " threads, limit " << limit << ", row " << r;
+                    ASSERT_EQ(got.tried, want.tried) << "first round " << rounds[0] << ", " << threads << " threads, limit " << limit << ", row " << r;
+                }
+                orbits.end_pass();
+                before = limit;
+            }
+            // The pixels tried last are those still at colour 0: the last of them is the
+            // row's largest column never coloured.
             for (int r = 0; r < ROWS; ++r) {
-                orbits.take_row(r);
-                const RowPass want = fresh_row_pass(counts[static_cast<size_t>(r)], before, limit);
-                const RowPass got = store_row_pass(orbits, r);
-                ASSERT_EQ(got.coloured, want.coloured) << threads << " threads, limit " << limit << ", row " << r;
-                ASSERT_EQ(got.tried, want.tried) << threads << " threads, limit " << limit << ", row " << r;
+                int want = -1;
+                for (int x = 0; x < WIDTH; ++x) {
+                    const int32_t n = counts[static_cast<size_t>(r)][static_cast<size_t>(x)];
+                    if (n == 0 || n >= limits[limits.size() - 2]) want = x;
+                }
+                EXPECT_EQ(orbits.last_tried_column(r), want) << threads << " threads, row " << r;
             }
-            orbits.end_pass();
-            before = limit;
-        }
-        // The pixels tried last are those still at colour 0: the last of them is the
-        // row's largest column never coloured.
-        for (int r = 0; r < ROWS; ++r) {
-            int want = -1;
-            for (int x = 0; x < WIDTH; ++x) {
-                const int32_t n = counts[static_cast<size_t>(r)][static_cast<size_t>(x)];
-                if (n == 0 || n >= limits[limits.size() - 2]) want = x;
-            }
-            EXPECT_EQ(orbits.last_tried_column(r), want) << threads << " threads, row " << r;
         }
     }
     set_render_threads(0);
