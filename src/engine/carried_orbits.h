@@ -58,8 +58,14 @@ public:
         // Most rows of a late pass: seen past the limit, and nothing below it to take. (A
         // shared pass's rows may be a worker's at this moment: never read here.)
         Front& front = fronts_[static_cast<size_t>(r)];
-        if (!shared_ && front.steps >= limit_ && front.next_known >= limit_) {
-            front.coloured_begin = front.taken;
+        if (!shared_ && front.steps >= limit_) {
+            if (front.next_known >= limit_) {
+                front.coloured_begin = front.taken;
+            } else {
+                // Seen past the limit, with something to take: nothing to wait for.
+                caller_took_ = true;
+                take(r, limit_, 0);
+            }
             return;
         }
         take_row_waiting(r);
