@@ -186,8 +186,8 @@ private:
     };
     enum class Next { CHUNK, WAIT, NONE };
     // The next chunk to run: the lowest round first, a run of rows that the round
-    // before has done.
-    Next next_chunk(Chunk& chunk);
+    // before has done, of about `most_steps` steps.
+    Next next_chunk(Chunk& chunk, double most_steps);
     void run_chunk(const Chunk& chunk, Scratch& scratch);
     // Starts the workers on the rounds, when there are workers and anything to do.
     void start_rounds();

@@ -24,6 +24,8 @@ namespace {
 // round before, unless the round's rows are at their end.
 constexpr double CHUNK_STEPS = 262144;
 constexpr double SMALLEST_CHUNK = CHUNK_STEPS / 4;
+// The caller's chunks beside workers: short, for its row may be ready at any moment.
+constexpr double CALLER_CHUNK_STEPS = CHUNK_STEPS / 8;
 constexpr int32_t VISIT_STEPS = 16;
 constexpr double ROW_STEPS = 2048;
 // Rows of a shared pass a worker takes at a time, and the pixels a pass is likely to
@@ -67,7 +69,7 @@ void CarriedOrbits::start_rounds() {
     if (!pool->try_start([this] { run_rounds(); })) schedule_.pool = nullptr;
 }
 
-CarriedOrbits::Next CarriedOrbits::next_chunk(Chunk& chunk) {
+CarriedOrbits::Next CarriedOrbits::next_chunk(Chunk& chunk, double most_steps) {
     std::lock_guard<std::mutex> lock(schedule_.mutex);
     if (schedule_.stop.load(std::memory_order_relaxed)) return Next::NONE;
     // A shared pass first: the caller waits for its rows.
@@ -94,7 +96,7 @@ CarriedOrbits::Next CarriedOrbits::next_chunk(Chunk& chunk) {
         const double steps = rounds_[static_cast<size_t>(round)] - from + VISIT_STEPS;
         double work = 0;
         int end = first;
-        for (; end < rows() && work < CHUNK_STEPS; ++end) {
+        for (; end < rows() && work < most_steps; ++end) {
             const Row& row = rows_[static_cast<size_t>(end)];
             // A row the round before has not done yet: neither has any later round.
             if (round > 0 && row_steps(row) < from) break;
@@ -102,7 +104,7 @@ CarriedOrbits::Next CarriedOrbits::next_chunk(Chunk& chunk) {
         }
         // The rows of the later rounds lie above this one's first: none of them is free.
         if (end == first) break;
-        if (work < SMALLEST_CHUNK && end < rows()) break;
+        if (work < std::min(SMALLEST_CHUNK, most_steps) && end < rows()) break;
         schedule_.next_row[static_cast<size_t>(round)] = end;
         chunk = Chunk{round, first, end, 0, 0};
         return Next::CHUNK;
@@ -130,7 +132,7 @@ void CarriedOrbits::run_rounds() {
         for (;;) {
             const uint32_t seen = schedule.progress.load(std::memory_order_acquire);
             Chunk chunk;
-            const Next next = next_chunk(chunk);
+            const Next next = next_chunk(chunk, CHUNK_STEPS);
             if (next == Next::NONE) return;
             if (next == Next::CHUNK) {
                 run_chunk(chunk, scratch);
@@ -207,7 +209,7 @@ bool CarriedOrbits::wait_for_row(int r) {
             // The rounds have not got there yet: run them on meanwhile.
             if (!caller_scratch_) caller_scratch_ = std::make_unique<Scratch>(std::max(CALL_PIXELS, re_.size()));
             Chunk chunk;
-            if (next_chunk(chunk) == Next::CHUNK) {
+            if (next_chunk(chunk, schedule.pool ? CALLER_CHUNK_STEPS : CHUNK_STEPS) == Next::CHUNK) {
                 run_chunk(chunk, *caller_scratch_);
                 continue;
             }
