@@ -141,9 +141,9 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     row.ox = reinterpret_cast<uint16_t*>(row.zi + orbits);
 
     // Pixels that leave at the very first step get colour 0 and keep it in every pass:
-    // they count as tried in each, but are neither carried nor listed.
-    // The known counts are counted into place from the steps when the round is short
-    // beside the row, else gathered here and sorted.
+    // they count as tried in each, but are neither carried nor listed. The others'
+    // counts are counted into place from the steps when the round is short beside the
+    // row, else gathered here and sorted.
     const bool counted = static_cast<size_t>(more) <= FIRST_ROUND_BINS_PER_COLUMN * re_.size();
     int kept = 0, known = 0;
     for (int x = 0; x < width; ++x) {

@@ -73,8 +73,8 @@ public:
     // The pass has taken its last row (or has stopped): the workers take no more of it.
     void end_pass();
 
-    // After take_row, what the pass did in row r: the pixels it tried and, of them,
-    // those that received a colour (by rising count).
+    // After take_row(r), and until the next take_row, what the pass did in row r: the
+    // pixels it tried and, of them, those that received a colour (by rising count).
     int tried(int r) const { return columns() - fronts_[static_cast<size_t>(r)].coloured_begin; }
     struct Coloured {
         const uint16_t* x;
