@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/headless/headless_backend.h"
+#include "platform/poll_changes.h"
 #include "platform/screen_placement.h"
 #ifdef KELMORA_HAVE_SDL
 #include "platform/sdl/sdl_backend.h"
@@ -71,7 +72,10 @@ const GraphicsBackend& graphics_backend() {
     return *g_backend.chosen;
 }
 
-void graphics_use_backend(const GraphicsBackend* backend) { g_backend.chosen = backend; }
+void graphics_use_backend(const GraphicsBackend* backend) {
+    g_backend.chosen = backend;
+    poll_changes_note();
+}
 
 const GraphicsBackend& unavailable_backend(const std::string& why) {
     g_backend.unavailable_why = why;

@@ -11,7 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/mouse_driver.h"
 #include "platform/process.h"
-#include "platform/screen_changes.h"
+#include "platform/poll_changes.h"
 #include "platform/timer.h"
 #include "platform/vga_dac.h"
 #include "platform/video_memory.h"
@@ -20,6 +20,8 @@ namespace {
 
 // What the screen keeps between calls: the mode and whether a window shows it, the
 // keyboard taken over while it is open, and what was last presented.
+constexpr uint64_t NOT_QUIET = ~uint64_t{0};
+
 struct Screen {
     ScreenMode mode;
     std::string open_error;
@@ -35,7 +37,10 @@ struct Screen {
     double last_present_ms = -1e9;
     long presents = 0;
     bool key_arrived = false;
-    uint64_t seen_changes = ~uint64_t{0};  // screen_changes() when the checks last ran
+    uint64_t seen_changes = ~uint64_t{0};  // poll_changes() when the checks last ran
+    // poll_changes() after a look that could do nothing: a look without a change since
+    // has nothing to do either (NOT_QUIET: none such).
+    uint64_t quiet_at = NOT_QUIET;
     std::vector<int32_t> scaled_columns;  // the source column of each shown column
     std::vector<int32_t> scaled_runs;
 };
@@ -84,8 +89,8 @@ void present(bool timed = true) {
 // Each check must run (each takes its change), so no short-circuit; but none of them
 // has anything to take while the count of changes stands where they last ran.
 bool picture_changed() {
-    if (screen_changes() == g_screen.seen_changes) return false;
-    g_screen.seen_changes = screen_changes();
+    if (poll_changes() == g_screen.seen_changes) return false;
+    g_screen.seen_changes = poll_changes();
     bool memory = vmem_take_dirty();
     bool dac = dac_changed();
     bool geometry = geometry_changed();
@@ -98,7 +103,7 @@ bool picture_changed() {
 // when a frame has a length to wait for, and the backend is looked up by the caller.
 void present_if_due(const GraphicsBackend& backend) {
     // Nothing changed since the last look: nothing to present, whatever the frame.
-    if (!g_screen.open || screen_changes() == g_screen.seen_changes) return;
+    if (!g_screen.open || poll_changes() == g_screen.seen_changes) return;
     const double frame = backend.frame_ms();
     if (frame > 0 && real_ms() - g_screen.last_present_ms < frame) return;
     if (picture_changed()) present(frame > 0);
@@ -108,6 +113,8 @@ void present_if_due(const GraphicsBackend& backend) {
 // keeps the window alive and shown.
 void window_key_pump(bool wait) {
     g_screen.key_arrived = false;
+    if (!wait && g_screen.quiet_at == poll_changes()) return;
+    g_screen.quiet_at = NOT_QUIET;
     const GraphicsBackend& backend = graphics_backend();
     if (g_screen.open) {
         backend.poll_events();
@@ -122,7 +129,14 @@ void window_key_pump(bool wait) {
     // none, as on a second file after standard input ran out).
     if (g_screen.console_ended)
         kb_mark_input_ended(backend.events_can_come && !backend.events_can_come());
-    if (!wait) return;
+    if (!wait) {
+        // Quiet: no event can come from the screen (and so none is there to take), the
+        // keyboard before it has ended, the end of the input is marked and the picture
+        // presented. Until something changes, another look finds the same.
+        if (g_screen.console_ended && kb_source_ended() && poll_changes() == g_screen.seen_changes)
+            g_screen.quiet_at = poll_changes();
+        return;
+    }
     while (kb_queued() == 0 && !g_screen.key_arrived) {
         if (!graphics_backend().wait_event(graphics_backend().frame_ms())) {
             // No event can come from the screen: the keyboard that was there before
@@ -139,6 +153,7 @@ void window_key_pump(bool wait) {
 
 void take_keyboard() {
     if (g_screen.keyboard_taken) return;
+    poll_changes_note();
     g_screen.saved_pump = kb_get_pump();
     kb_set_pump(window_key_pump);
     // The end of standard input is not the end of the keys while a window can give more.
@@ -149,6 +164,7 @@ void take_keyboard() {
 
 void give_keyboard_back() {
     if (!g_screen.keyboard_taken) return;
+    poll_changes_note();
     kb_set_pump(g_screen.saved_pump);
     kb_mark_input_ended(g_screen.console_ended || kb_source_ended());
     g_screen.saved_pump = nullptr;
@@ -242,7 +258,7 @@ bool screen_set_graphics(int family, int mode_number, int width, int height, int
     }
     bool same_size = g_screen.open && g_screen.mode.width == width && g_screen.mode.height == height;
     g_screen.mode = ScreenMode{true, family, mode_number, width, height, line_bytes, 0};
-    screen_changes_note();
+    poll_changes_note();
     vmem_clear();
     mouse_driver_mode_changed();
     g_screen.open_error.clear();
@@ -265,7 +281,7 @@ bool screen_set_graphics(int family, int mode_number, int width, int height, int
 void screen_set_text() {
     vmem_clear();
     g_screen.mode = ScreenMode{};
-    screen_changes_note();
+    poll_changes_note();
     mouse_driver_mode_changed();
     timer_set_sleep_hook(nullptr);
     close_backend();
@@ -274,14 +290,14 @@ void screen_set_text() {
 
 void screen_set_line_bytes(int64_t line_bytes) {
     g_screen.mode.line_bytes = line_bytes;
-    screen_changes_note();
+    poll_changes_note();
 }
 
 void screen_set_start(int64_t address) {
     int64_t wrapped = address % VIDEO_MEMORY_BYTES;
     if (wrapped < 0) wrapped += VIDEO_MEMORY_BYTES;
     g_screen.mode.start = wrapped;
-    screen_changes_note();
+    poll_changes_note();
 }
 
 const std::string& screen_open_error() { return g_screen.open_error; }
@@ -313,7 +329,7 @@ void screen_present_now() {
 
 void screen_request_present() {
     g_screen.present_requested = true;
-    screen_changes_note();
+    poll_changes_note();
 }
 long screen_presents() { return g_screen.presents; }
 

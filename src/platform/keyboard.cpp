@@ -7,6 +7,7 @@
 #include <csignal>
 #include <deque>
 
+#include "platform/poll_changes.h"
 #include "platform/process.h"
 #include "platform/signals.h"
 
@@ -55,7 +56,7 @@ void stdin_pump(bool wait) {
             uint8_t bytes[64];
             ssize_t got = read(STDIN_FILENO, bytes, sizeof bytes);
             if (got <= 0) {
-                g_keyboard.input_ended = true;
+                kb_mark_input_ended(true);
                 return;
             }
             for (ssize_t i = 0; i < got; ++i) g_keyboard.queue.push_back(bytes[i]);
@@ -91,7 +92,10 @@ void leave_raw_mode() {
 
 }  // namespace
 
-void kb_set_pump(KeyPump source) { g_keyboard.pump = source; }
+void kb_set_pump(KeyPump source) {
+    g_keyboard.pump = source;
+    poll_changes_note();
+}
 KeyPump kb_get_pump() { return g_keyboard.pump; }
 void kb_stdin_pump(bool wait) { stdin_pump(wait); }
 
@@ -136,7 +140,11 @@ int kb_getch() {
 }
 
 bool kb_input_ended() { return g_keyboard.queue.empty() && g_keyboard.input_ended; }
-void kb_mark_input_ended(bool ended) { g_keyboard.input_ended = ended; }
+void kb_mark_input_ended(bool ended) {
+    if (ended == g_keyboard.input_ended) return;
+    g_keyboard.input_ended = ended;
+    poll_changes_note();
+}
 bool kb_source_ended() { return g_keyboard.input_ended; }
 
 void kb_push(uint8_t code) { g_keyboard.queue.push_back(code); }

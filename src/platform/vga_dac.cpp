@@ -1,6 +1,6 @@
 #include "platform/vga_dac.h"
 
-#include "platform/screen_changes.h"
+#include "platform/poll_changes.h"
 
 namespace {
 
@@ -18,7 +18,7 @@ uint64_t g_writes = 0;  // never reset, so that a presenter never takes a new DA
 // Every write to a DAC register: the screen may show new colours.
 void count_write() {
     ++g_writes;
-    screen_changes_note();
+    poll_changes_note();
 }
 
 uint8_t& component(DacColour& colour, int which) {

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/screen_changes.h"
+#include "platform/poll_changes.h"
 
 namespace {
 
@@ -16,7 +16,7 @@ bool g_dirty = true;
 // Every write to video memory: the screen has something new to show.
 void mark_dirty() {
     g_dirty = true;
-    screen_changes_note();
+    poll_changes_note();
 }
 
 bool inside(int64_t address) { return address >= 0 && address < VIDEO_MEMORY_BYTES; }

@@ -116,6 +116,28 @@ TEST_F(GraphicsScreen, ScriptedEventsWaitForTheirTime) {
     EXPECT_EQ(kb_getch(), KB_NO_KEY);
 }
 
+// A poll that finds nothing to do (no event can come, the input has ended, the picture
+// is shown) lets the next ones skip their checks: until anything changes.
+TEST_F(GraphicsScreen, AQuietPollStillSeesEveryChange) {
+    x_set_mode(0, 320);
+    EXPECT_FALSE(kb_hit());
+    EXPECT_FALSE(kb_hit());
+    const long shown = screen_presents();
+    headless_key_at(timer_now_ms(), 'q');
+    EXPECT_TRUE(kb_hit());
+    EXPECT_EQ(kb_getch(), 'q');
+    EXPECT_FALSE(kb_hit());
+    x_put_pix(3, 3, 0, 5);
+    EXPECT_FALSE(kb_hit());
+    EXPECT_EQ(screen_presents(), shown + 1);
+    EXPECT_FALSE(kb_hit());
+    EXPECT_EQ(screen_presents(), shown + 1);
+    // The end of the input taken back is marked again, as the screen has no more to give.
+    kb_mark_input_ended(false);
+    EXPECT_FALSE(kb_hit());
+    EXPECT_TRUE(kb_source_ended());
+}
+
 TEST_F(GraphicsScreen, WindowCloseButtonIsEscape) {
     x_set_mode(0, 320);
     headless_close_button();
