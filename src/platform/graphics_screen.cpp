@@ -18,10 +18,10 @@
 
 namespace {
 
-// What the screen keeps between calls: the mode and whether a window shows it, the
-// keyboard taken over while it is open, and what was last presented.
 constexpr uint64_t NOT_QUIET = ~uint64_t{0};
 
+// What the screen keeps between calls: the mode and whether a window shows it, the
+// keyboard taken over while it is open, and what was last presented.
 struct Screen {
     ScreenMode mode;
     std::string open_error;
