@@ -257,7 +257,8 @@ void CarriedOrbits::run_kernel(int first, int end, int round, Scratch& scratch) 
             const Row& row = rows_[static_cast<size_t>(rows_end)];
             const size_t count = fresh ? width : static_cast<size_t>(row.orbits);
             if (n + count > capacity) break;
-            if (!fresh) {
+            // A row whose orbits have all ended has no block any more.
+            if (!fresh && count > 0) {
                 const double im = im_[static_cast<size_t>(rows_end)];
                 for (int32_t k = 0; k < row.orbits; ++k) {
                     scratch.cr[n + static_cast<size_t>(k)] = re[row.ox[k]];
