@@ -102,15 +102,36 @@ void CarriedOrbits::append_known(Row& row, Scratch& scratch, int count, int32_t 
     // else sorted.
     const size_t span = static_cast<size_t>(highest - lowest) + 1;
     if (span <= 4 * static_cast<size_t>(count)) {
+        // The even and the odd keys are counted apart: neighbours often leave at the same
+        // step, and two counts keep their increments from waiting on each other. A
+        // count's even keys go first, then its odd ones.
         std::vector<int32_t>& first = scratch.first_of_count;
-        first.assign(span + 1, 0);
-        for (int k = 0; k < count; ++k) ++first[(keys[k] >> 16) - static_cast<uint32_t>(lowest) + 1];
-        for (size_t c = 1; c <= span; ++c) first[c] += first[c - 1];
-        for (int k = 0; k < count; ++k) {
-            const int32_t to = first[(keys[k] >> 16) - static_cast<uint32_t>(lowest)]++;
-            lx[to] = static_cast<uint16_t>(keys[k] & 0xFFFF);
-            lv[to] = static_cast<uint16_t>(keys[k] >> 16);
+        first.assign(2 * span, 0);
+        int32_t *const even = first.data(), *const odd = even + span;
+        auto bin = [keys, lowest](int k) { return (keys[k] >> 16) - static_cast<uint32_t>(lowest); };
+        int k = 0;
+        for (; k + 1 < count; k += 2) {
+            ++even[bin(k)];
+            ++odd[bin(k + 1)];
         }
+        if (k < count) ++even[bin(k)];
+        int32_t at = 0;
+        for (size_t c = 0; c < span; ++c) {
+            const int32_t e = even[c], o = odd[c];
+            even[c] = at;
+            odd[c] = at + e;
+            at += e + o;
+        }
+        auto place = [&](int32_t* places, int key) {
+            const int32_t to = places[bin(key)]++;
+            lx[to] = static_cast<uint16_t>(keys[key] & 0xFFFF);
+            lv[to] = static_cast<uint16_t>(keys[key] >> 16);
+        };
+        for (k = 0; k + 1 < count; k += 2) {
+            place(even, k);
+            place(odd, k + 1);
+        }
+        if (k < count) place(even, k);
     } else {
         std::sort(scratch.keys.get(), scratch.keys.get() + count);
         for (int k = 0; k < count; ++k) {
@@ -141,71 +162,20 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     row.ox = reinterpret_cast<uint16_t*>(row.zi + orbits);
 
     // Pixels that leave at the very first step get colour 0 and keep it in every pass:
-    // they count as tried in each, but are neither carried nor listed. The others'
-    // counts are counted into place from the steps when the round is short beside the
-    // row, else gathered here and sorted.
-    const bool counted = static_cast<size_t>(more) <= FIRST_ROUND_BINS_PER_COLUMN * re_.size();
+    // they count as tried in each, but are neither carried nor listed.
     int kept = 0, known = 0;
     for (int x = 0; x < width; ++x) {
         if (steps[x] >= more) {
             row.zr[kept] = zr[x];
             row.zi[kept] = zi[x];
             row.ox[kept++] = static_cast<uint16_t>(x);
-        } else if (!counted && steps[x] > 0) {
+        } else if (steps[x] > 0) {
             scratch.keys[static_cast<size_t>(known++)] = known_key(steps[x], x);
         }
     }
     row.orbits = kept;
     release_spent_orbits(row);
-    if (counted)
-        list_first_round(row, steps, scratch);
-    else
-        append_known(row, scratch, known, 1, more - 1, more);
-}
-
-void CarriedOrbits::list_first_round(Row& row, const int32_t* steps, Scratch& scratch) const {
-    const int width = static_cast<int>(re_.size());
-    const int32_t more = rounds_[0];
-    // Counted into place straight from the steps. Bin n holds the pixels that left at
-    // step n, 1 … more − 1; bin 0 the others (carried on, or gone at step 0), which are
-    // not listed. Even and odd columns are counted apart: neighbours often leave at
-    // the same step, and two counts keep their increments from waiting on each other.
-    const auto bins = static_cast<size_t>(more);
-    std::vector<int32_t>& first = scratch.first_of_count;
-    first.assign(2 * bins, 0);
-    int32_t *const even = first.data(), *const odd = even + bins;
-    auto bin_of = [more](int32_t n) { return static_cast<size_t>(n < more ? n : 0); };
-    int x = 0;
-    for (; x + 1 < width; x += 2) {
-        ++even[bin_of(steps[x])];
-        ++odd[bin_of(steps[x + 1])];
-    }
-    if (x < width) ++even[bin_of(steps[x])];
-    int32_t at = row.end;
-    for (size_t n = 1; n < bins; ++n) {
-        const int32_t e = even[n], o = odd[n];
-        even[n] = at;
-        odd[n] = at + e;
-        at += e + o;
-    }
-    // The pixels not listed are all written to the one place past the listed ones, and
-    // left there: the list is read only up to its end. There is such a place whenever
-    // there is such a pixel, for every pixel of the row has its place in the list.
-    even[0] = odd[0] = at;
-    uint16_t *const lx = list_x(row_index(row)), *const lv = list_v(row_index(row));
-    auto place = [&](int32_t* places, int column) {
-        const size_t bin = bin_of(steps[column]);
-        const int32_t to = places[bin];
-        places[bin] = to + (bin != 0);
-        lx[to] = static_cast<uint16_t>(column);
-        lv[to] = static_cast<uint16_t>(steps[column]);
-    };
-    for (x = 0; x + 1 < width; x += 2) {
-        place(even, x);
-        place(odd, x + 1);
-    }
-    if (x < width) place(even, x);
-    publish_round(row, at - row.end, more);
+    append_known(row, scratch, known, 1, more - 1, more);
 }
 
 void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi,

@@ -224,12 +224,6 @@ private:
     // ends), and before the round is published, for a worker that takes the row's next
     // round reads its orbits from then on.
     void release_spent_orbits(Row& row) const;
-    // The first round's counts of a row, from the kernel's steps, appended to its list
-    // (sorted by count) and published: for a first round of at most
-    // FIRST_ROUND_BINS_PER_COLUMN steps per column (more would cost more to count than
-    // to sort).
-    static constexpr size_t FIRST_ROUND_BINS_PER_COLUMN = 2;
-    void list_first_round(Row& row, const int32_t* steps, Scratch& scratch) const;
     // A round's `count` counts appended to the row's list: publishes the row at `steps`.
     void publish_round(Row& row, int count, int32_t steps) const;
     // Sorts the counts gathered in scratch (from `lowest` to `highest`), appends them
