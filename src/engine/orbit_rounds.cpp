@@ -187,8 +187,6 @@ bool CarriedOrbits::wait_for_row(int r) {
     Schedule& schedule = schedule_;
     const Row& row = rows_[static_cast<size_t>(r)];
     const bool shared = shared_;
-    // The row was seen past the limit already.
-    if (!shared && fronts_[static_cast<size_t>(r)].steps >= limit_) return true;
     for (;;) {
         const uint32_t seen = schedule.progress.load(std::memory_order_acquire);
         const bool ready = row_steps(row) >= limit_;

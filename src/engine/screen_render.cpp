@@ -83,10 +83,11 @@ bool run_pass(CarriedOrbits& orbits, int32_t limit, int first_row, PassCounts& c
         const CarriedOrbits::Coloured coloured = orbits.coloured(r);
         counts.tried += static_cast<unsigned long>(tried);
         counts.successes += static_cast<unsigned long>(coloured.count);
-        const uint8_t* picture = nullptr;
-        if (coloured.count > 0 && coloured.count >= orbits.columns() / DENSE_ROW && (picture = orbits.picture(r)))
+        const bool dense = coloured.count > 0 && coloured.count >= orbits.columns() / DENSE_ROW;
+        const uint8_t* const picture = dense ? orbits.picture(r) : nullptr;
+        if (picture)
             display_put_row(first_row + r, picture, orbits.columns());
-        else if (coloured.count > 0)
+        else
             display_put_pixels(first_row + r, coloured.x, coloured.colour, coloured.count);
         if (tried > 0) last_row = r;
         if (kb_hit()) {

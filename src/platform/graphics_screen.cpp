@@ -153,7 +153,6 @@ void window_key_pump(bool wait) {
 
 void take_keyboard() {
     if (g_screen.keyboard_taken) return;
-    poll_changes_note();
     g_screen.saved_pump = kb_get_pump();
     kb_set_pump(window_key_pump);
     // The end of standard input is not the end of the keys while a window can give more.
@@ -164,7 +163,6 @@ void take_keyboard() {
 
 void give_keyboard_back() {
     if (!g_screen.keyboard_taken) return;
-    poll_changes_note();
     kb_set_pump(g_screen.saved_pump);
     kb_mark_input_ended(g_screen.console_ended || kb_source_ended());
     g_screen.saved_pump = nullptr;

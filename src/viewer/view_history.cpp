@@ -74,7 +74,6 @@ void ask_view_change(ViewChange change, int wheel_steps_in) {
     g_nav.wheel_in = wheel_steps_in;
 }
 
-
 void change_view() {
     const ViewChange change = g_nav.asked;
     const int steps = g_nav.wheel_in;
