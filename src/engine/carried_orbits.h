@@ -53,22 +53,23 @@ public:
     // The pass over row r (rows in order, each once per pass): once the rounds have
     // taken the row past the pass's limit (this thread runs chunks of them meanwhile),
     // every pixel of the row whose count lies below the limit and that an earlier pass
-    // did not colour gets its colour.
-    void take_row(int r) {
+    // did not colour gets its colour. Returns how many did.
+    int take_row(int r) {
         // Most rows of a late pass: seen past the limit, and nothing below it to take. (A
         // shared pass's rows may be a worker's at this moment: never read here.)
         Front& front = fronts_[static_cast<size_t>(r)];
         if (!shared_ && front.steps >= limit_) {
             if (front.next_known >= limit_) {
                 front.coloured_begin = front.taken;
-            } else {
-                // Seen past the limit, with something to take: nothing to wait for.
-                caller_took_ = true;
-                take(r, limit_, 0);
+                return 0;
             }
-            return;
+            // Seen past the limit, with something to take: nothing to wait for.
+            caller_took_ = true;
+            take(r, limit_, 0);
+        } else {
+            take_row_waiting(r);
         }
-        take_row_waiting(r);
+        return front.taken - front.coloured_begin;
     }
     // The pass has taken its last row (or has stopped): the workers take no more of it.
     void end_pass();

@@ -76,20 +76,24 @@ void leave_last_point(const CarriedOrbits& orbits, int r, int first_row) {
 bool run_pass(CarriedOrbits& orbits, int32_t limit, int first_row, PassCounts& counts) {
     orbits.begin_pass(limit);
     int last_row = -1;
+    const int dense_row = orbits.columns() / DENSE_ROW;
     for (int r = 0; r < orbits.rows(); ++r) {
-        orbits.take_row(r);
+        // Most rows of a late pass colour nothing: they cost the take and the poll.
+        const int successes = orbits.take_row(r);
         const int tried = orbits.tried(r);
-        // The pixels that stayed at colour 0 are left as they are: writing 0 over 0.
-        const CarriedOrbits::Coloured coloured = orbits.coloured(r);
         counts.tried += static_cast<unsigned long>(tried);
-        counts.successes += static_cast<unsigned long>(coloured.count);
-        const bool dense = coloured.count > 0 && coloured.count >= orbits.columns() / DENSE_ROW;
-        const uint8_t* const picture = dense ? orbits.picture(r) : nullptr;
-        if (picture)
-            display_put_row(first_row + r, picture, orbits.columns());
-        else
-            display_put_pixels(first_row + r, coloured.x, coloured.colour, coloured.count);
         if (tried > 0) last_row = r;
+        if (successes > 0) {
+            // The pixels that stayed at colour 0 are left as they are: writing 0 over 0.
+            counts.successes += static_cast<unsigned long>(successes);
+            const uint8_t* const picture = successes >= dense_row ? orbits.picture(r) : nullptr;
+            if (picture) {
+                display_put_row(first_row + r, picture, orbits.columns());
+            } else {
+                const CarriedOrbits::Coloured coloured = orbits.coloured(r);
+                display_put_pixels(first_row + r, coloured.x, coloured.colour, coloured.count);
+            }
+        }
         if (kb_hit()) {
             orbits.end_pass();
             leave_last_point(orbits, last_row, first_row);

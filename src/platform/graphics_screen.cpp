@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint64_t NOT_QUIET = ~uint64_t{0};
-
 // What the screen keeps between calls: the mode and whether a window shows it, the
 // keyboard taken over while it is open, and what was last presented.
 struct Screen {
@@ -38,9 +36,6 @@ struct Screen {
     long presents = 0;
     bool key_arrived = false;
     uint64_t seen_changes = ~uint64_t{0};  // poll_changes() when the checks last ran
-    // poll_changes() after a look that could do nothing: a look without a change since
-    // has nothing to do either (NOT_QUIET: none such).
-    uint64_t quiet_at = NOT_QUIET;
     std::vector<int32_t> scaled_columns;  // the source column of each shown column
     std::vector<int32_t> scaled_runs;
 };
@@ -113,8 +108,6 @@ void present_if_due(const GraphicsBackend& backend) {
 // keeps the window alive and shown.
 void window_key_pump(bool wait) {
     g_screen.key_arrived = false;
-    if (!wait && g_screen.quiet_at == poll_changes()) return;
-    g_screen.quiet_at = NOT_QUIET;
     const GraphicsBackend& backend = graphics_backend();
     if (g_screen.open) {
         backend.poll_events();
@@ -134,7 +127,7 @@ void window_key_pump(bool wait) {
         // keyboard before it has ended, the end of the input is marked and the picture
         // presented. Until something changes, another look finds the same.
         if (g_screen.console_ended && kb_source_ended() && poll_changes() == g_screen.seen_changes)
-            g_screen.quiet_at = poll_changes();
+            kb_mark_quiet();
         return;
     }
     while (kb_queued() == 0 && !g_screen.key_arrived) {

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+#include "platform/poll_changes.h"
+#include "platform/process.h"
+
 // A key source fills the queue through kb_push when pumped; `wait` asks it to block
 // until a key comes or no key can come any more.
 using KeyPump = void (*)(bool wait);
@@ -22,8 +25,21 @@ void kb_stdin_pump(bool wait);
 void kb_console_begin();
 void kb_console_end();
 
-// True when a key is waiting.
-bool kb_hit();
+// True when a key is waiting. Inline for the quiet case (kb_mark_quiet), which a
+// render meets after nearly every row it polls: then it costs a compare, not a call.
+namespace keyboard_detail {
+constexpr uint64_t NOT_QUIET = ~uint64_t{0};
+inline uint64_t quiet_at = NOT_QUIET;
+bool hit_asking_source();
+}  // namespace keyboard_detail
+inline bool kb_hit() {
+    if (keyboard_detail::quiet_at == poll_changes() && !ctrl_break_pending()) return false;
+    return keyboard_detail::hit_asking_source();
+}
+// Said by a source, as it is pumped without waiting, when it has nothing to give and
+// will have nothing until poll_changes() moves: until then, and until a key is pushed
+// or a break comes, kb_hit answers false without asking it. Ignored while keys wait.
+void kb_mark_quiet();
 // The next key; waits for one. At the end of input (no key can ever come) returns
 // KB_NO_KEY at once instead of waiting for ever.
 int kb_getch();

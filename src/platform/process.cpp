@@ -16,7 +16,6 @@ std::vector<ExitHook>& hooks() {
     return list;
 }
 
-volatile std::sig_atomic_t g_break_pending = 0;
 volatile std::sig_atomic_t g_sigterm_exit_code = 0;
 BreakHandler g_handler = nullptr;
 
@@ -84,7 +83,6 @@ void ctrl_break_install(BreakHandler handler) {
 }
 
 void ctrl_break_raise() { g_break_pending = 1; }
-bool ctrl_break_pending() { return g_break_pending != 0; }
 
 void ctrl_break_poll() {
     if (!g_break_pending) return;

@@ -3,6 +3,8 @@
 // handler, which decides whether the program goes on or is aborted (exit code 130).
 #pragma once
 
+#include <csignal>
+
 // Ends the program: flushes the console, restores the terminal, exits with `code`.
 [[noreturn]] void sys_exit(int code);
 
@@ -29,6 +31,9 @@ void ctrl_break_install(BreakHandler handler);
 void ctrl_break_poll();
 // Records a break as SIGINT does (for tests).
 void ctrl_break_raise();
-// A break has come that no polling point has seen yet.
-bool ctrl_break_pending();
+// Set by SIGINT, cleared by the polling point that sees it.
+inline volatile std::sig_atomic_t g_break_pending = 0;
+// A break has come that no polling point has seen yet. Inline: a render asks after
+// every row.
+inline bool ctrl_break_pending() { return g_break_pending != 0; }
 constexpr int ABORT_EXIT_CODE = 130;

@@ -5,7 +5,9 @@
 #include <cstdio>
 
 #include "platform/headless_fixture.h"
+#include "platform/keyboard.h"
 #include "platform/mode_x_kit.h"
+#include "platform/process.h"
 #include "platform/speaker.h"
 #include "platform/video_memory.h"
 #include "support/test_support.h"
@@ -136,6 +138,19 @@ TEST_F(GraphicsScreen, AQuietPollStillSeesEveryChange) {
     kb_mark_input_ended(false);
     EXPECT_FALSE(kb_hit());
     EXPECT_TRUE(kb_source_ended());
+    // A key queued by hand, and a break, each end the quiet too.
+    EXPECT_FALSE(kb_hit());
+    kb_push('k');
+    EXPECT_TRUE(kb_hit());
+    EXPECT_EQ(kb_getch(), 'k');
+    EXPECT_FALSE(kb_hit());
+    static int breaks = 0;
+    ctrl_break_install([] { return ++breaks; });
+    ctrl_break_raise();
+    EXPECT_FALSE(kb_hit());
+    EXPECT_EQ(breaks, 1);
+    EXPECT_FALSE(ctrl_break_pending());
+    ctrl_break_install(nullptr);
 }
 
 TEST_F(GraphicsScreen, WindowCloseButtonIsEscape) {
