@@ -74,7 +74,7 @@ const GraphicsBackend& graphics_backend() {
 
 void graphics_use_backend(const GraphicsBackend* backend) {
     g_backend.chosen = backend;
-    poll_changes_note();
+    input_changes_note();
 }
 
 const GraphicsBackend& unavailable_backend(const std::string& why) {

@@ -18,6 +18,8 @@
 
 namespace {
 
+constexpr uint64_t NO_INPUT_SEEN = ~uint64_t{0};
+
 // What the screen keeps between calls: the mode and whether a window shows it, the
 // keyboard taken over while it is open, and what was last presented.
 struct Screen {
@@ -36,6 +38,9 @@ struct Screen {
     long presents = 0;
     bool key_arrived = false;
     uint64_t seen_changes = ~uint64_t{0};  // poll_changes() when the checks last ran
+    // input_changes() at a look that found no key could come (NO_INPUT_SEEN: none):
+    // until it moves, a look has only the picture to see to.
+    uint64_t keyless_at = NO_INPUT_SEEN;
     std::vector<int32_t> scaled_columns;  // the source column of each shown column
     std::vector<int32_t> scaled_runs;
 };
@@ -109,6 +114,14 @@ void present_if_due(const GraphicsBackend& backend) {
 void window_key_pump(bool wait) {
     g_screen.key_arrived = false;
     const GraphicsBackend& backend = graphics_backend();
+    if (!wait && g_screen.keyless_at == input_changes()) {
+        // Only the picture has changed since a look that found no key could come (a
+        // render's row drawn): it is presented, and no key can come still.
+        if (g_screen.open) present_if_due(backend);
+        if (poll_changes() == g_screen.seen_changes) kb_mark_quiet();
+        return;
+    }
+    g_screen.keyless_at = NO_INPUT_SEEN;
     if (g_screen.open) {
         backend.poll_events();
         present_if_due(backend);
@@ -123,11 +136,14 @@ void window_key_pump(bool wait) {
     if (g_screen.console_ended)
         kb_mark_input_ended(backend.events_can_come && !backend.events_can_come());
     if (!wait) {
-        // Quiet: no event can come from the screen (and so none is there to take), the
-        // keyboard before it has ended, the end of the input is marked and the picture
-        // presented. Until something changes, another look finds the same.
-        if (g_screen.console_ended && kb_source_ended() && poll_changes() == g_screen.seen_changes)
-            kb_mark_quiet();
+        // No key can come: no event from the screen (and so none is there to take), and
+        // the keyboard before it has ended; the end of the input is marked. Until the
+        // input's count moves, another look finds the same; quiet as well while the
+        // picture is presented.
+        if (g_screen.console_ended && kb_source_ended()) {
+            g_screen.keyless_at = input_changes();
+            if (poll_changes() == g_screen.seen_changes) kb_mark_quiet();
+        }
         return;
     }
     while (kb_queued() == 0 && !g_screen.key_arrived) {
@@ -249,7 +265,7 @@ bool screen_set_graphics(int family, int mode_number, int width, int height, int
     }
     bool same_size = g_screen.open && g_screen.mode.width == width && g_screen.mode.height == height;
     g_screen.mode = ScreenMode{true, family, mode_number, width, height, line_bytes, 0};
-    poll_changes_note();
+    input_changes_note();
     vmem_clear();
     mouse_driver_mode_changed();
     g_screen.open_error.clear();
@@ -272,7 +288,7 @@ bool screen_set_graphics(int family, int mode_number, int width, int height, int
 void screen_set_text() {
     vmem_clear();
     g_screen.mode = ScreenMode{};
-    poll_changes_note();
+    input_changes_note();
     mouse_driver_mode_changed();
     timer_set_sleep_hook(nullptr);
     close_backend();

@@ -94,7 +94,7 @@ void leave_raw_mode() {
 
 void kb_set_pump(KeyPump source) {
     g_keyboard.pump = source;
-    poll_changes_note();
+    input_changes_note();
 }
 KeyPump kb_get_pump() { return g_keyboard.pump; }
 void kb_stdin_pump(bool wait) { stdin_pump(wait); }
@@ -148,7 +148,7 @@ bool kb_input_ended() { return g_keyboard.queue.empty() && g_keyboard.input_ende
 void kb_mark_input_ended(bool ended) {
     if (ended == g_keyboard.input_ended) return;
     g_keyboard.input_ended = ended;
-    poll_changes_note();
+    input_changes_note();
 }
 bool kb_source_ended() { return g_keyboard.input_ended; }
 

@@ -129,7 +129,7 @@ void headless_select() {
 void headless_reset() {
     if (screen_mode().graphics) screen_set_text();
     g = Headless{};
-    poll_changes_note();
+    input_changes_note();
     mouse_driver_unload();
     timer_use_virtual(true);
     timer_set_virtual_ms(0);
@@ -166,7 +166,7 @@ void headless_at(double ms, std::function<void()> event) {
     auto place = std::upper_bound(g.script.begin(), g.script.end(), scripted,
                                   [](const ScriptedEvent& a, const ScriptedEvent& b) { return a.at_ms < b.at_ms; });
     g.script.insert(place, std::move(scripted));
-    poll_changes_note();  // a poll has an event to wait for again
+    input_changes_note();  // a poll has an event to wait for again
 }
 
 void headless_key_at(double ms, uint8_t code) {
