@@ -21,14 +21,23 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
     start_rounds();
 }
 
-int CarriedOrbits::last_tried_column(int r) const {
+int CarriedOrbits::last_tried_column(int r) {
     // Every pixel tried but those that earlier passes coloured, which are the front of
-    // the list up to the pass's coloured run.
+    // the list up to the pass's coloured run (a front that only ever grows).
+    ColouredColumns& known = coloured_columns_;
+    if (known.row != r) {
+        known.row = r;
+        known.seen = 0;
+        known.bits.assign((re_.size() + 63) / 64, 0);
+    }
     const uint16_t* const lx = list_x(r);
-    std::vector<bool> coloured_before(re_.size());
-    for (int32_t k = 0; k < fronts_[static_cast<size_t>(r)].coloured_begin; ++k) coloured_before[lx[k]] = true;
+    const int32_t before = fronts_[static_cast<size_t>(r)].coloured_begin;
+    for (; known.seen < before; ++known.seen) {
+        const uint16_t x = lx[known.seen];
+        known.bits[x / 64] |= uint64_t{1} << (x % 64);
+    }
     for (int x = columns() - 1; x >= 0; --x)
-        if (!coloured_before[static_cast<size_t>(x)]) return x;
+        if (!(known.bits[static_cast<size_t>(x) / 64] >> (x % 64) & 1)) return x;
     return -1;
 }
 

@@ -98,8 +98,8 @@ public:
         return fronts_[static_cast<size_t>(r)].picture_whole ? picture_row(r) : nullptr;
     }
     // The largest column the pass tried in row r (−1 when none), looked up: a render
-    // needs it for one row only.
-    int last_tried_column(int r) const;
+    // needs it for one row at the end of each pass, nearly always the same one.
+    int last_tried_column(int r);
 
 private:
     // One row, as the rounds keep it. The worker running it owns its orbits (all at the
@@ -266,4 +266,11 @@ private:
     // caller's to take.
     std::unique_ptr<uint16_t[]> caller_colours_;
     bool caller_took_ = false;
+    // The columns of one row that earlier passes coloured, as far into its list as last
+    // looked: last_tried_column reads only what the list has gained since.
+    struct ColouredColumns {
+        int row = -1;
+        int32_t seen = 0;
+        std::vector<uint64_t> bits;
+    } coloured_columns_;
 };

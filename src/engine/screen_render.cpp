@@ -60,7 +60,7 @@ std::vector<int32_t> orbit_rounds(int32_t first_limit, int32_t highest) {
 // constant's fields) and its place in scr_x/scr_y, so after an explorer render cx/cy
 // hold the last computed pixel's point; a snapshot ("s") writes them as its "cx:" and
 // "cy:" lines. A pass leaves those of the last pixel of the last row it tried pixels in.
-void leave_last_point(const CarriedOrbits& orbits, int r, int first_row) {
+void leave_last_point(CarriedOrbits& orbits, int r, int first_row) {
     if (r < 0) return;
     ProgramState& s = state();
     const int x = orbits.last_tried_column(r);
