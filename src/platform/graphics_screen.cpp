@@ -18,8 +18,6 @@
 
 namespace {
 
-constexpr uint64_t NO_INPUT_SEEN = ~uint64_t{0};
-
 // What the screen keeps between calls: the mode and whether a window shows it, the
 // keyboard taken over while it is open, and what was last presented.
 struct Screen {
@@ -38,9 +36,6 @@ struct Screen {
     long presents = 0;
     bool key_arrived = false;
     uint64_t seen_changes = ~uint64_t{0};  // poll_changes() when the checks last ran
-    // input_changes() at a look that found no key could come (NO_INPUT_SEEN: none):
-    // until it moves, a look has only the picture to see to.
-    uint64_t keyless_at = NO_INPUT_SEEN;
     std::vector<int32_t> scaled_columns;  // the source column of each shown column
     std::vector<int32_t> scaled_runs;
 };
@@ -109,19 +104,18 @@ void present_if_due(const GraphicsBackend& backend) {
     if (picture_changed()) present(frame > 0);
 }
 
+// A look at the keyboard once no key can come: only the picture may have changed (a
+// render's row drawn), and it is presented.
+void keyless_look() {
+    if (g_screen.open) present_if_due(graphics_backend());
+    if (poll_changes() == g_screen.seen_changes) kb_mark_quiet();
+}
+
 // The keyboard while the window is open: keys come from the window; waiting for one
 // keeps the window alive and shown.
 void window_key_pump(bool wait) {
     g_screen.key_arrived = false;
     const GraphicsBackend& backend = graphics_backend();
-    if (!wait && g_screen.keyless_at == input_changes()) {
-        // Only the picture has changed since a look that found no key could come (a
-        // render's row drawn): it is presented, and no key can come still.
-        if (g_screen.open) present_if_due(backend);
-        if (poll_changes() == g_screen.seen_changes) kb_mark_quiet();
-        return;
-    }
-    g_screen.keyless_at = NO_INPUT_SEEN;
     if (g_screen.open) {
         backend.poll_events();
         present_if_due(backend);
@@ -141,7 +135,7 @@ void window_key_pump(bool wait) {
         // input's count moves, another look finds the same; quiet as well while the
         // picture is presented.
         if (g_screen.console_ended && kb_source_ended()) {
-            g_screen.keyless_at = input_changes();
+            kb_mark_keyless(keyless_look);
             if (poll_changes() == g_screen.seen_changes) kb_mark_quiet();
         }
         return;

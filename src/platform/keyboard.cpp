@@ -123,6 +123,7 @@ void kb_console_end() { leave_raw_mode(); }
 
 bool keyboard_detail::hit_asking_source() {
     keyboard_detail::quiet_at = keyboard_detail::NOT_QUIET;
+    keyboard_detail::keyless_at = keyboard_detail::NOT_QUIET;
     ctrl_break_poll();
     if (g_keyboard.queue.empty()) pump(false);
     return !g_keyboard.queue.empty();
@@ -130,6 +131,12 @@ bool keyboard_detail::hit_asking_source() {
 
 void kb_mark_quiet() {
     if (g_keyboard.queue.empty()) keyboard_detail::quiet_at = poll_changes();
+}
+
+void kb_mark_keyless(void (*look)()) {
+    if (!g_keyboard.queue.empty() || !look) return;
+    keyboard_detail::keyless_look = look;
+    keyboard_detail::keyless_at = input_changes();
 }
 
 int kb_getch() {
@@ -153,11 +160,11 @@ void kb_mark_input_ended(bool ended) {
 bool kb_source_ended() { return g_keyboard.input_ended; }
 
 void kb_push(uint8_t code) {
-    keyboard_detail::quiet_at = keyboard_detail::NOT_QUIET;
+    keyboard_detail::quiet_at = keyboard_detail::keyless_at = keyboard_detail::NOT_QUIET;
     g_keyboard.queue.push_back(code);
 }
 void kb_push_extended(uint8_t scan_code) {
-    keyboard_detail::quiet_at = keyboard_detail::NOT_QUIET;
+    keyboard_detail::quiet_at = keyboard_detail::keyless_at = keyboard_detail::NOT_QUIET;
     g_keyboard.queue.push_back(0);
     g_keyboard.queue.push_back(scan_code);
 }

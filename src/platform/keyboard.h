@@ -25,21 +25,35 @@ void kb_stdin_pump(bool wait);
 void kb_console_begin();
 void kb_console_end();
 
-// True when a key is waiting. Inline for the quiet case (kb_mark_quiet), which a
-// render meets after nearly every row it polls: then it costs a compare, not a call.
+// True when a key is waiting. Inline for the cases a render meets after nearly every
+// row it polls: quiet (kb_mark_quiet), a compare; keyless (kb_mark_keyless), a call
+// to what the source does for its picture, not the whole look for keys.
 namespace keyboard_detail {
 constexpr uint64_t NOT_QUIET = ~uint64_t{0};
 inline uint64_t quiet_at = NOT_QUIET;
+inline uint64_t keyless_at = NOT_QUIET;
+inline void (*keyless_look)() = nullptr;
 bool hit_asking_source();
 }  // namespace keyboard_detail
 inline bool kb_hit() {
-    if (keyboard_detail::quiet_at == poll_changes() && !ctrl_break_pending()) return false;
-    return keyboard_detail::hit_asking_source();
+    using namespace keyboard_detail;
+    if (!ctrl_break_pending()) {
+        if (quiet_at == poll_changes()) return false;
+        if (keyless_at == input_changes()) {
+            keyless_look();
+            return false;
+        }
+    }
+    return hit_asking_source();
 }
 // Said by a source, as it is pumped without waiting, when it has nothing to give and
 // will have nothing until poll_changes() moves: until then, and until a key is pushed
 // or a break comes, kb_hit answers false without asking it. Ignored while keys wait.
 void kb_mark_quiet();
+// Said likewise when no key can come until input_changes() moves (only its picture
+// may change meanwhile): until then, and until a key is pushed or a break comes,
+// kb_hit calls `look` instead of asking the source (which may mark itself quiet).
+void kb_mark_keyless(void (*look)());
 // The next key; waits for one. At the end of input (no key can ever come) returns
 // KB_NO_KEY at once instead of waiting for ever.
 int kb_getch();
