@@ -13,11 +13,26 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
     : re_(std::move(re)), im_(std::move(im)), event_horizon_(event_horizon), last_color_(last_color),
       rounds_(std::move(rounds)), rows_(new Row[im_.size()]),
       fronts_(new Front[im_.size()]), caller_colours_(new uint16_t[re_.size()]) {
-    // Left unwritten: a row's first round writes its picture (on the worker that runs
+    // Left unwritten: a row's first round writes its pictures (on the worker that runs
     // it), and every round the part of its list it appends.
     const size_t width = re_.size(), pixels = width * im_.size();
     // Taken by new, so that running out of memory meets the program's handler.
-    lists_.reset(new uint16_t[2 * pixels + (pixels + 1) / 2 + 1]);
+    lists_.reset(new uint16_t[2 * pixels + pixels + 1]);
+    pictures_ = reinterpret_cast<uint8_t*>(lists_.get() + 2 * pixels);
+    // The colour of each count as escape_colour gives it below a limit: the count mod
+    // the cycle, 0 replaced by 1, carried on from the count before.
+    first_round_end_ = rounds_.empty() ? 0 : rounds_.front();
+    const int32_t highest = rounds_.empty() ? 0 : std::max(rounds_.back(), 0);
+    colours_.resize(static_cast<size_t>(highest));
+    int32_t remainder = 0;
+    for (int32_t n = 0; n < highest; ++n) {
+        if (n == 0 || last_color_ < 1) {
+            colours_[static_cast<size_t>(n)] = static_cast<uint16_t>(escape_colour(n, n + 1, last_color_));
+            continue;
+        }
+        remainder = remainder + 1 == last_color_ ? 0 : remainder + 1;
+        colours_[static_cast<size_t>(n)] = static_cast<uint16_t>(remainder == 0 ? 1 : remainder);
+    }
     start_rounds();
 }
 
@@ -44,25 +59,38 @@ int CarriedOrbits::last_tried_column(int r) {
 void CarriedOrbits::begin_pass(int32_t limit) {
     // The rounds end at the last of them: a pass beyond would wait for ever.
     if (rounds_.empty() || limit > rounds_.back()) throw std::logic_error("a pass beyond the carried orbits' last round");
+    if (limit_ == first_round_end_ && pass_ > 0) {
+        // The pass at the first round's end has shown every row's first-round picture,
+        // which from now on is the row's (the workers' takes draw into it).
+        pictures_ = first_round_picture(0);
+        for (int r = 0; r < rows(); ++r) fronts_[static_cast<size_t>(r)].picture_whole = true;
+    }
     limit_ = limit;
     ++pass_;
-    // The colours of the counts this pass can colour, each as escape_colour gives it
-    // below the limit: count mod the cycle, 0 replaced by 1.
-    for (auto n = static_cast<int32_t>(colours_.size()); n < limit; ++n) {
-        if (n == 0 || last_color_ < 1) {
-            colours_.push_back(static_cast<uint16_t>(escape_colour(n, n + 1, last_color_)));
-            continue;
-        }
-        // n mod the cycle, carried on from n − 1.
-        colour_remainder_ = colour_remainder_ + 1 == last_color_ ? 0 : colour_remainder_ + 1;
-        colours_.push_back(static_cast<uint16_t>(colour_remainder_ == 0 ? 1 : colour_remainder_));
-    }
     share_pass();
 }
 
 void CarriedOrbits::take_row_waiting(int r) {
-    caller_took_ = wait_for_row(r);
-    if (caller_took_) take(r, limit_, 0);
+    const bool caller = wait_for_row(r);
+    taken_by_ = caller ? Taker::CALLER : Taker::WORKER;
+    if (caller) take(r, limit_, 0);
+}
+
+void CarriedOrbits::take_first_round(int r) {
+    Front& front = fronts_[static_cast<size_t>(r)];
+    if (front.steps < limit_) {
+        // Not shared: returns once the first round has done the row.
+        wait_for_row(r);
+        const uint64_t published = rows_[static_cast<size_t>(r)].published.load(std::memory_order_acquire);
+        front.steps = static_cast<int32_t>(published >> 32);
+        front.seen_end = std::max(front.seen_end, static_cast<int32_t>(published & 0xFFFFFFFF));
+    }
+    // Every count below the limit is the first round's, and every count after them
+    // lies at or above it.
+    front.coloured_begin = front.taken;
+    front.taken = rows_[static_cast<size_t>(r)].first_round_end;
+    front.next_known = limit_;
+    taken_by_ = Taker::FIRST_ROUND;
 }
 
 void CarriedOrbits::take(int r, int32_t limit, int pass) {
@@ -152,6 +180,7 @@ void CarriedOrbits::append_known(Row& row, Scratch& scratch, int count, int32_t 
 }
 
 void CarriedOrbits::publish_round(Row& row, int count, int32_t steps) const {
+    if (row.round == 0) row.first_round_end = row.end + count;
     row.end += count;
     ++row.round;
     row.published.store(static_cast<uint64_t>(steps) << 32 | static_cast<uint32_t>(row.end), std::memory_order_release);
@@ -163,7 +192,12 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     const int32_t more = rounds_[0];  // from z = c
     int orbits = 0;
     for (int x = 0; x < width; ++x) orbits += steps[x] >= more;
-    std::memset(picture_row(row_index(row)), 0, static_cast<size_t>(width));
+    const int r = row_index(row);
+    std::memset(picture_row(r), 0, static_cast<size_t>(width));
+    // The first round's own picture: every count below its end coloured.
+    uint8_t* const drawn = first_round_picture(r);
+    for (int x = 0; x < width; ++x)
+        drawn[x] = static_cast<uint8_t>(steps[x] > 0 && steps[x] < more ? colour_of(steps[x]) : 0);
     // The row's block holds its orbits; they only ever get fewer.
     row.block.reset(new char[static_cast<size_t>(orbits) * (2 * sizeof(double) + sizeof(uint16_t)) + 1]);
     row.zr = reinterpret_cast<double*>(row.block.get());

@@ -14,8 +14,14 @@
 //
 // Each row is run by one worker at a time, and the caller touches none of a row's
 // orbits; what a round adds to a row's list is published with the row's step count in
-// one word. Memory: at most 23 bytes per pixel (a column with a count or colour, the
-// pixel's colour; an orbit's z and column), given back when the render ends.
+// one word. Memory: at most 24 bytes per pixel (a column with a count or colour, the
+// pixel's colour in two pictures; an orbit's z and column), given back when the
+// render ends.
+//
+// The first round also draws its own picture of every row, all counts below its end
+// coloured: a pass whose limit is the first round's end (the pass a render takes
+// after a first pass that coloured nothing) then only copies it, with nothing to take
+// pixel by pixel, and from then on that picture is the row's.
 #pragma once
 
 #include <atomic>
@@ -58,13 +64,15 @@ public:
         // Most rows of a late pass: seen past the limit, and nothing below it to take. (A
         // shared pass's rows may be a worker's at this moment: never read here.)
         Front& front = fronts_[static_cast<size_t>(r)];
-        if (!shared_ && front.steps >= limit_) {
-            if (front.next_known >= limit_) {
-                front.coloured_begin = front.taken;
-                return 0;
-            }
+        if (!shared_ && front.steps >= limit_ && front.next_known >= limit_) {
+            front.coloured_begin = front.taken;
+            return 0;
+        }
+        if (limit_ == first_round_end_) {
+            take_first_round(r);
+        } else if (!shared_ && front.steps >= limit_) {
             // Seen past the limit, with something to take: nothing to wait for.
-            caller_took_ = true;
+            taken_by_ = Taker::CALLER;
             take(r, limit_, 0);
         } else {
             take_row_waiting(r);
@@ -84,10 +92,17 @@ public:
     };
     Coloured coloured(int r) const {
         const Front& front = fronts_[static_cast<size_t>(r)];
-        const int32_t at = front.coloured_begin;
-        // A worker's take writes the colours over the counts, the caller's beside them.
-        const uint16_t* colour = caller_took_ ? caller_colours_.get() : list_v(r) + at;
-        return Coloured{list_x(r) + at, colour, front.taken - at};
+        const int32_t at = front.coloured_begin, count = front.taken - at;
+        // A worker's take writes the colours over the counts, the caller's beside them;
+        // a take of the first round's picture leaves them to be worked out here, where
+        // the row is drawn pixel by pixel.
+        if (taken_by_ == Taker::WORKER) return Coloured{list_x(r) + at, list_v(r) + at, count};
+        if (taken_by_ == Taker::FIRST_ROUND) {
+            const uint16_t* const lv = list_v(r) + at;
+            for (int32_t k = 0; k < count; ++k)
+                caller_colours_[static_cast<size_t>(k)] = static_cast<uint16_t>(colour_of(lv[k]));
+        }
+        return Coloured{list_x(r) + at, caller_colours_.get(), count};
     }
     // Row r as the screen shows it once the pass's colours are drawn, or nullptr: for a
     // row where the pass coloured many pixels, copying it costs less than drawing them
@@ -95,6 +110,7 @@ public:
     // not (the caller draws what it takes itself, and the picture's lines are the
     // workers'), and from the first of them the row has no whole picture any more.
     const uint8_t* picture(int r) const {
+        if (taken_by_ == Taker::FIRST_ROUND) return first_round_picture(r);
         return fronts_[static_cast<size_t>(r)].picture_whole ? picture_row(r) : nullptr;
     }
     // The largest column the pass tried in row r (−1 when none), looked up: a render
@@ -115,6 +131,7 @@ private:
         int32_t orbits = 0;
         int32_t end = 0;    // the list's length
         int32_t round = 0;  // the rounds done
+        int32_t first_round_end = 0;  // the list's length after the first round
         // The step count every orbit has reached and the list's length, in one word
         // (published: step count << 32 | length), so that whoever reads a step count
         // sees every count the list holds below it.
@@ -201,6 +218,9 @@ private:
     bool wait_for_row(int r);
     // take_row for a row that may have to be waited for or has something to take.
     void take_row_waiting(int r);
+    // take_row in the pass at the first round's end: every count of the row's first
+    // round, shown by its picture.
+    void take_first_round(int r);
     // A worker's failure, met on this thread.
     void meet_failure();
     // Hands the pass begun to the workers too, when it may colour many pixels.
@@ -238,8 +258,12 @@ private:
     uint16_t* list_x(int r) const { return lists_.get() + 2 * static_cast<size_t>(r) * re_.size(); }
     uint16_t* list_v(int r) const { return list_x(r) + re_.size(); }
     int row_index(const Row& row) const { return static_cast<int>(&row - rows_.get()); }
-    uint8_t* picture_row(int r) const {
-        return reinterpret_cast<uint8_t*>(lists_.get() + 2 * re_.size() * im_.size()) + static_cast<size_t>(r) * re_.size();
+    // The row's picture: until the pass at the first round's end, the one the workers'
+    // takes draw in; from then on, the first round's own.
+    uint8_t* picture_row(int r) const { return pictures_ + static_cast<size_t>(r) * re_.size(); }
+    uint8_t* first_round_picture(int r) const {
+        return reinterpret_cast<uint8_t*>(lists_.get() + 2 * re_.size() * im_.size()) +
+               (im_.size() + static_cast<size_t>(r)) * re_.size();
     }
 
     // escape_colour of a count of 1 or more below the pass's limit.
@@ -252,9 +276,11 @@ private:
     int32_t limit_ = 0;  // the pass begun
     int pass_ = 0;       // and its number
     bool shared_ = false;  // whether the workers share it
-    // The colour of every count below the highest limit begun so far.
+    // The colour of every count below the last round's end, set before the workers
+    // start (the first round draws its picture with them).
     std::vector<uint16_t> colours_;
-    int32_t colour_remainder_ = 0;  // the last count of colours_ mod the cycle
+    int32_t first_round_end_ = 0;  // rounds_[0], or 0 with no rounds
+    uint8_t* pictures_ = nullptr;  // see picture_row
     std::unique_ptr<Row[]> rows_;
     std::unique_ptr<Front[]> fronts_;
     // Every row's list, row after row, each as long as a row, then every row's picture,
@@ -265,7 +291,8 @@ private:
     // The colours of the caller's last take, and whether the pass's row was the
     // caller's to take.
     std::unique_ptr<uint16_t[]> caller_colours_;
-    bool caller_took_ = false;
+    enum class Taker { CALLER, WORKER, FIRST_ROUND };
+    Taker taken_by_ = Taker::CALLER;
     // The columns of one row that earlier passes coloured, as far into its list as last
     // looked: last_tried_column reads only what the list has gained since.
     struct ColouredColumns {

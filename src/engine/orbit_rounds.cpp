@@ -153,7 +153,8 @@ void CarriedOrbits::run_rounds() {
 
 void CarriedOrbits::share_pass() {
     shared_ = false;
-    if (!schedule_.pool) return;
+    // The pass at the first round's end copies the first round's pictures.
+    if (!schedule_.pool || limit_ == first_round_end_) return;
     // The first pass has read no list yet: it is shared, for it may colour anything.
     const long enough = SHARED_ROW_PIXELS * rows();
     long likely = pass_ == 1 ? enough : 0;

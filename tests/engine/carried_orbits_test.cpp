@@ -15,15 +15,23 @@ constexpr double HORIZON = 4.0;
 constexpr int16_t CYCLE = 255;
 constexpr int WIDTH = 96, ROWS = 24;
 
-// A boundary window, where counts spread over hundreds of steps.
-std::vector<double> columns() {
+// A window of WIDTH × ROWS points.
+struct Window {
+    double xmin, width, ymax, height;
+};
+// A boundary window, where counts spread over hundreds of steps; and most of the
+// plane, with points that leave at the first steps (|c| > 2) beside the set's inside.
+constexpr Window BOUNDARY{-0.7454, 0.002, 0.1142, 0.0015};
+constexpr Window PLANE{-2.5, 4.0, 1.5, 3.0};
+
+std::vector<double> columns(const Window& w = BOUNDARY) {
     std::vector<double> re;
-    for (int x = 0; x < WIDTH; ++x) re.push_back(-0.7454 + 0.002 * x / WIDTH);
+    for (int x = 0; x < WIDTH; ++x) re.push_back(w.xmin + w.width * x / WIDTH);
     return re;
 }
-std::vector<double> rows() {
+std::vector<double> rows(const Window& w = BOUNDARY) {
     std::vector<double> im;
-    for (int r = 0; r < ROWS; ++r) im.push_back(0.1142 - 0.0015 * r / ROWS);
+    for (int r = 0; r < ROWS; ++r) im.push_back(w.ymax - w.height * r / ROWS);
     return im;
 }
 
@@ -66,35 +74,47 @@ std::vector<std::vector<int32_t>> fresh_counts(const std::vector<double>& re, co
 
 // Passes whose limits fall inside a round, on a round's end, just past it and over
 // several rounds at once, on this thread alone and with workers (sharing the passes
-// or not): each pass colours what fresh passes colour, and tries what they try. The
-// first round is counted into place when it is short beside a row, else sorted (a
-// render whose first pass starts high).
+// or not), in two windows: each pass colours what fresh passes colour, and tries what
+// they try, and a row's picture, where the store offers one, is the row as the passes
+// so far have drawn it. The first round is counted into place when it is short beside
+// a row, else sorted (a render whose first pass starts high).
 struct RoundsCase {
+    Window window;
     std::vector<int32_t> rounds, limits;
 };
 const RoundsCase ROUNDS_CASES[] = {
-    {{96, 224, 480, 992, 2000}, {32, 64, 96, 97, 128, 224, 600, 1500, 2000}},
-    {{608, 1632, 2000}, {544, 608, 609, 1000, 2000}},
+    {BOUNDARY, {96, 224, 480, 992, 2000}, {32, 64, 96, 97, 128, 224, 600, 1500, 2000}},
+    {BOUNDARY, {608, 1632, 2000}, {544, 608, 609, 1000, 2000}},
+    {PLANE, {96, 224, 2000}, {32, 96, 128, 2000}},
 };
 
 TEST(CarriedOrbits, PassesOverTheRoundsGiveWhatFreshPassesGive) {
-    const std::vector<double> re = columns(), im = rows();
-    const std::vector<std::vector<int32_t>> counts = fresh_counts(re, im);
     for (const RoundsCase& rounds_case : ROUNDS_CASES) {
+        const std::vector<double> re = columns(rounds_case.window), im = rows(rounds_case.window);
+        const std::vector<std::vector<int32_t>> counts = fresh_counts(re, im);
         for (int threads : {1, 4}) {
             const std::vector<int32_t>& rounds = rounds_case.rounds;
             const std::vector<int32_t>& limits = rounds_case.limits;
             set_render_threads(threads);
             CarriedOrbits orbits(re, im, HORIZON, CYCLE, rounds);
+            std::vector<std::vector<int>> drawn(ROWS, std::vector<int>(WIDTH, 0));
             int32_t before = 0;
             for (int32_t limit : limits) {
                 orbits.begin_pass(limit);
                 for (int r = 0; r < ROWS; ++r) {
                     orbits.take_row(r);
+                    const std::string where = "window " + std::to_string(rounds_case.window.xmin) + ", first round " +
+                                              std::to_string(rounds[0]) + ", " + std::to_string(threads) +
+                                              " threads, limit " + std::to_string(limit) + ", row " + std::to_string(r);
                     const RowPass want = fresh_row_pass(counts[static_cast<size_t>(r)], before, limit);
                     const RowPass got = store_row_pass(orbits, r);
-                    ASSERT_EQ(got.coloured, want.coloured) << "first round " << rounds[0] << ", " << threads << " threads, limit " << limit << ", row " << r;
-                    ASSERT_EQ(got.tried, want.tried) << "first round " << rounds[0] << ", " << threads << " threads, limit " << limit << ", row " << r;
+                    ASSERT_EQ(got.coloured, want.coloured) << where;
+                    ASSERT_EQ(got.tried, want.tried) << where;
+                    std::vector<int>& row = drawn[static_cast<size_t>(r)];
+                    for (const auto& [x, colour] : want.coloured) row[static_cast<size_t>(x)] = colour;
+                    if (const uint8_t* picture = orbits.picture(r)) {
+                        for (int x = 0; x < WIDTH; ++x) ASSERT_EQ(picture[x], row[static_cast<size_t>(x)]) << where << ", column " << x;
+                    }
                 }
                 orbits.end_pass();
                 before = limit;
