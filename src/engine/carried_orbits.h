@@ -64,6 +64,7 @@ public:
         // Most rows of a late pass: seen past the limit, and nothing below it to take. (A
         // shared pass's rows may be a worker's at this moment: never read here.)
         Front& front = fronts_[static_cast<size_t>(r)];
+        prefetch_front(r + PREFETCH_ROWS);
         if (!shared_ && front.steps >= limit_ && front.next_known >= limit_) {
             front.coloured_begin = front.taken;
             return 0;
@@ -118,6 +119,21 @@ public:
     int last_tried_column(int r);
 
 private:
+    // A row's list lies a page from the next and was written by another core: the pass
+    // asks for the front of the list PREFETCH_ROWS rows ahead of the one it takes, so
+    // that it is there by the time the pass is.
+    static constexpr int PREFETCH_ROWS = 6;
+    void prefetch_front(int r) const {
+        if (r >= rows()) return;
+        const Front& front = fronts_[static_cast<size_t>(r)];
+        if (front.next_known >= limit_) return;  // nothing to take there
+        const uint16_t* const x = list_x(r) + front.taken;
+        const uint16_t* const v = list_v(r) + front.taken;
+        __builtin_prefetch(x);
+        __builtin_prefetch(x + 32);
+        __builtin_prefetch(v);
+        __builtin_prefetch(v + 32);
+    }
     // One row, as the rounds keep it. The worker running it owns its orbits (all at the
     // same step count) and writes its list from `end` on; the list's front up to its
     // Front's `taken` belongs to the passes, where a worker's take writes colours over
