@@ -33,6 +33,11 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
         remainder = remainder + 1 == last_color_ ? 0 : remainder + 1;
         colours_[static_cast<size_t>(n)] = static_cast<uint16_t>(remainder == 0 ? 1 : remainder);
     }
+    // The first round's picture by the steps its kernel gives (up to the round's end,
+    // an orbit still going): 0 where a pixel left at the first step or goes on.
+    first_round_colours_.assign(static_cast<size_t>(first_round_end_) + 1, 0);
+    for (int32_t n = 1; n < first_round_end_; ++n)
+        first_round_colours_[static_cast<size_t>(n)] = static_cast<uint8_t>(colours_[static_cast<size_t>(n)]);
     start_rounds();
 }
 
@@ -194,10 +199,6 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     for (int x = 0; x < width; ++x) orbits += steps[x] >= more;
     const int r = row_index(row);
     std::memset(picture_row(r), 0, static_cast<size_t>(width));
-    // The first round's own picture: every count below its end coloured.
-    uint8_t* const drawn = first_round_picture(r);
-    for (int x = 0; x < width; ++x)
-        drawn[x] = static_cast<uint8_t>(steps[x] > 0 && steps[x] < more ? colour_of(steps[x]) : 0);
     // The row's block holds its orbits; they only ever get fewer.
     row.block.reset(new char[static_cast<size_t>(orbits) * (2 * sizeof(double) + sizeof(uint16_t)) + 1]);
     row.zr = reinterpret_cast<double*>(row.block.get());
@@ -205,15 +206,20 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     row.ox = reinterpret_cast<uint16_t*>(row.zi + orbits);
 
     // Pixels that leave at the very first step get colour 0 and keep it in every pass:
-    // they count as tried in each, but are neither carried nor listed.
+    // they count as tried in each, but are neither carried nor listed. The first round's
+    // own picture has every count below its end coloured.
+    uint8_t* const drawn = first_round_picture(r);
+    const uint8_t* const shown = first_round_colours_.data();
     int kept = 0, known = 0;
     for (int x = 0; x < width; ++x) {
-        if (steps[x] >= more) {
+        const int32_t n = steps[x];
+        drawn[x] = shown[n];
+        if (n >= more) {
             row.zr[kept] = zr[x];
             row.zi[kept] = zi[x];
             row.ox[kept++] = static_cast<uint16_t>(x);
-        } else if (steps[x] > 0) {
-            scratch.keys[static_cast<size_t>(known++)] = known_key(steps[x], x);
+        } else if (n > 0) {
+            scratch.keys[static_cast<size_t>(known++)] = known_key(n, x);
         }
     }
     row.orbits = kept;

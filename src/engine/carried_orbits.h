@@ -296,6 +296,7 @@ private:
     // start (the first round draws its picture with them).
     std::vector<uint16_t> colours_;
     int32_t first_round_end_ = 0;  // rounds_[0], or 0 with no rounds
+    std::vector<uint8_t> first_round_colours_;  // a first-round pixel's colour by its steps
     uint8_t* pictures_ = nullptr;  // see picture_row
     std::unique_ptr<Row[]> rows_;
     std::unique_ptr<Front[]> fronts_;
