@@ -126,6 +126,8 @@ private:
     void prefetch_front(int r) const {
         if (r >= rows()) return;
         const Front& front = fronts_[static_cast<size_t>(r)];
+        // Past the last round read, the round since is looked up.
+        if (front.steps < limit_) __builtin_prefetch(&rows_[static_cast<size_t>(r)].published);
         if (front.next_known >= limit_) return;  // nothing to take there
         const uint16_t* const x = list_x(r) + front.taken;
         const uint16_t* const v = list_v(r) + front.taken;

@@ -188,6 +188,9 @@ bool CarriedOrbits::wait_for_row(int r) {
     Schedule& schedule = schedule_;
     const Row& row = rows_[static_cast<size_t>(r)];
     const bool shared = shared_;
+    // Most rows of a pass past a round's end are there already: the progress count,
+    // which every worker moves, is not read for them.
+    if (!shared && row_steps(row) >= limit_) return true;
     for (;;) {
         const uint32_t seen = schedule.progress.load(std::memory_order_acquire);
         const bool ready = row_steps(row) >= limit_;
