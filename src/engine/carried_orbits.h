@@ -15,8 +15,8 @@
 // Each row is run by one worker at a time, and the caller touches none of a row's
 // orbits; what a round adds to a row's list is published with the row's step count in
 // one word. Memory: at most 24 bytes per pixel (a column with a count or colour, the
-// pixel's colour in two pictures; an orbit's z and column), given back when the
-// render ends.
+// pixel's colour in two pictures; an orbit's z and column) and under a hundred per
+// row, given back when the render ends.
 //
 // The first round also draws its own picture of every row, all counts below its end
 // coloured: a pass whose limit is the first round's end (the pass a render takes
@@ -109,7 +109,8 @@ public:
     // row where the pass coloured many pixels, copying it costs less than drawing them
     // one by one. The workers' takes draw into the row's picture; the caller's own do
     // not (the caller draws what it takes itself, and the picture's lines are the
-    // workers'), and from the first of them the row has no whole picture any more.
+    // workers'), and from the first of them the row has no whole picture any more. In
+    // the pass at the first round's end, the row is the first round's picture.
     const uint8_t* picture(int r) const {
         if (taken_by_ == Taker::FIRST_ROUND) return first_round_picture(r);
         return fronts_[static_cast<size_t>(r)].picture_whole ? picture_row(r) : nullptr;
