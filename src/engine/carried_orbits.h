@@ -122,10 +122,11 @@ public:
 private:
     // A row's list lies a page from the next and was written by another core: the pass
     // asks for the front of the list PREFETCH_ROWS rows ahead of the one it takes, so
-    // that it is there by the time the pass is.
+    // that it is there by the time the pass is. (Not in a shared pass, where the row's
+    // front may be a worker's at this moment.)
     static constexpr int PREFETCH_ROWS = 6;
     void prefetch_front(int r) const {
-        if (r >= rows()) return;
+        if (shared_ || r >= rows()) return;
         const Front& front = fronts_[static_cast<size_t>(r)];
         // Past the last round read, the round since is looked up.
         if (front.steps < limit_) __builtin_prefetch(&rows_[static_cast<size_t>(r)].published);
