@@ -104,11 +104,16 @@ void present_if_due(const GraphicsBackend& backend) {
     if (picture_changed()) present(frame > 0);
 }
 
+// Once no key can come, the keyboard is quiet while the picture shown is the latest.
+void quiet_if_shown() {
+    if (poll_changes() == g_screen.seen_changes) kb_mark_quiet();
+}
+
 // A look at the keyboard once no key can come: only the picture may have changed (a
 // render's row drawn), and it is presented.
 void keyless_look() {
     if (g_screen.open) present_if_due(graphics_backend());
-    if (poll_changes() == g_screen.seen_changes) kb_mark_quiet();
+    quiet_if_shown();
 }
 
 // The keyboard while the window is open: keys come from the window; waiting for one
@@ -136,7 +141,7 @@ void window_key_pump(bool wait) {
         // picture is presented.
         if (g_screen.console_ended && kb_source_ended()) {
             kb_mark_keyless(keyless_look);
-            if (poll_changes() == g_screen.seen_changes) kb_mark_quiet();
+            quiet_if_shown();
         }
         return;
     }
