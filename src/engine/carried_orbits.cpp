@@ -124,9 +124,9 @@ void CarriedOrbits::take(int r, int32_t limit, int pass) {
         } else {
             // The list is only read here: its lines stay shared with the worker that wrote them.
             uint16_t* const colours = caller_colours_.get();
-            const int32_t first = k;
-            for (; k < front.seen_end && lv[k] < limit; ++k)
-                colours[k - first] = static_cast<uint16_t>(colour_of(lv[k]));
+            const uint16_t* const colour_of_count = colours_.data();  // read once, not at each store
+            const int32_t first = k, end = front.seen_end;
+            for (; k < end && lv[k] < limit; ++k) colours[k - first] = colour_of_count[lv[k]];
             if (k > front.taken) front.picture_whole = false;
         }
         front.taken = k;

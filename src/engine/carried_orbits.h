@@ -215,6 +215,7 @@ private:
         void await_change(uint32_t seen);
         std::atomic<bool> stop{false};
         std::atomic<bool> one_stays_out{true};
+        int workers_in = 0;  // workers in run_rounds
         // The pass the workers share (0: none), its limit, and its next row to hand out.
         int take_pass = 0;
         int32_t take_limit = 0;

@@ -109,7 +109,11 @@ CarriedOrbits::Next CarriedOrbits::next_chunk(Chunk& chunk, double most_steps) {
         chunk = Chunk{round, first, end, 0, 0};
         return Next::CHUNK;
     }
-    // Workers stay for the shared passes still to come (woken by share_pass).
+    // Every round handed out and no pass shared: nothing is left for a worker, which
+    // leaves, so that the end of the render need not wake it (the passes still to come
+    // are the caller's alone). Until then, workers stay for the rounds' next rows and
+    // for a shared pass (woken by each chunk done and by share_pass).
+    if (lowest == rounds && schedule_.take_pass == 0) return Next::NONE;
     return Next::WAIT;
 }
 
@@ -127,13 +131,17 @@ void CarriedOrbits::run_rounds() {
     // One worker stays out, to leave the caller its core: it must take each row the
     // moment it is done.
     if (schedule.pool->workers() > 1 && schedule.one_stays_out.exchange(false)) return;
+    {
+        std::lock_guard<std::mutex> lock(schedule.mutex);
+        ++schedule.workers_in;
+    }
     try {
         Scratch scratch(std::max(CALL_PIXELS, re_.size()));
         for (;;) {
             const uint32_t seen = schedule.progress.load(std::memory_order_acquire);
             Chunk chunk;
             const Next next = next_chunk(chunk, CHUNK_STEPS);
-            if (next == Next::NONE) return;
+            if (next == Next::NONE) break;
             if (next == Next::CHUNK) {
                 run_chunk(chunk, scratch);
                 continue;
@@ -149,6 +157,8 @@ void CarriedOrbits::run_rounds() {
         }
         schedule.bump();
     }
+    std::lock_guard<std::mutex> lock(schedule.mutex);
+    --schedule.workers_in;
 }
 
 void CarriedOrbits::share_pass() {
@@ -167,9 +177,11 @@ void CarriedOrbits::share_pass() {
         likely += std::lower_bound(lv + front.taken, lv + end, limit_) - (lv + front.taken);
     }
     if (likely * stride < enough) return;
-    shared_ = true;
     {
         std::lock_guard<std::mutex> lock(schedule_.mutex);
+        // Every worker has left (the rounds are all handed out): the caller takes it alone.
+        if (schedule_.workers_in == 0 && schedule_.lowest_round == static_cast<int>(rounds_.size())) return;
+        shared_ = true;
         schedule_.take_pass = pass_;
         schedule_.take_limit = limit_;
         schedule_.next_take_row = 0;

@@ -1,16 +1,16 @@
 #include "platform/video_memory.h"
 
 #include <cstring>
-#include <vector>
 
 #include "platform/poll_changes.h"
 
 namespace {
 
-std::vector<uint8_t>& memory() {
-    static std::vector<uint8_t> bytes(static_cast<size_t>(VIDEO_MEMORY_BYTES), 0);
-    return bytes;
-}
+// Zero from the start, as a static array: no call and no first-use check in front of
+// each access (a render writes every row of every pass through here), and pages that
+// no mode reaches are never touched.
+alignas(64) uint8_t g_memory[VIDEO_MEMORY_BYTES];
+uint8_t* memory() { return g_memory; }
 bool g_dirty = true;
 
 // Every write to video memory: the screen has something new to show.
@@ -35,7 +35,7 @@ void vmem_write(int64_t address, uint8_t value) {
 
 void vmem_write_scattered(int64_t base, const uint16_t* offsets, const uint16_t* values, int count) {
     if (count <= 0) return;
-    uint8_t* bytes = memory().data();
+    uint8_t* bytes = memory();
     // A row of a render comes here whole: when every offset a uint16_t can hold lands
     // inside, no pixel needs its own check.
     if (base >= 0 && base + UINT16_MAX < VIDEO_MEMORY_BYTES) {
@@ -56,7 +56,7 @@ void vmem_write_run(int64_t address, const uint8_t* bytes, int64_t count) {
     int64_t end = address + count;
     if (end > VIDEO_MEMORY_BYTES) end = VIDEO_MEMORY_BYTES;
     if (end <= first) return;
-    std::memcpy(memory().data() + first, bytes + (first - address), static_cast<size_t>(end - first));
+    std::memcpy(memory() + first, bytes + (first - address), static_cast<size_t>(end - first));
     mark_dirty();
 }
 
@@ -65,13 +65,13 @@ void vmem_fill(int64_t address, int64_t count, uint8_t value) {
     int64_t end = address + count;
     if (end > VIDEO_MEMORY_BYTES) end = VIDEO_MEMORY_BYTES;
     if (end <= first) return;
-    std::memset(memory().data() + first, value, static_cast<size_t>(end - first));
+    std::memset(memory() + first, value, static_cast<size_t>(end - first));
     mark_dirty();
 }
 
 void vmem_clear() { vmem_fill(0, VIDEO_MEMORY_BYTES, 0); }
 
-const uint8_t* vmem_data() { return memory().data(); }
+const uint8_t* vmem_data() { return memory(); }
 
 bool vmem_take_dirty() {
     bool was = g_dirty;
