@@ -12,13 +12,14 @@ CarriedOrbits::CarriedOrbits(std::vector<double> re, std::vector<double> im, dou
                              int16_t last_color, std::vector<int32_t> rounds)
     : re_(std::move(re)), im_(std::move(im)), event_horizon_(event_horizon), last_color_(last_color),
       rounds_(std::move(rounds)), rows_(new Row[im_.size()]),
-      fronts_(new Front[im_.size()]), caller_colours_(new uint16_t[re_.size()]) {
+      fronts_(new Front[im_.size()]), caller_columns_(new uint16_t[re_.size()]),
+      caller_colours_(new uint16_t[re_.size()]) {
     // Left unwritten: a row's first round writes its pictures (on the worker that runs
     // it), and every round the part of its list it appends.
     const size_t width = re_.size(), pixels = width * im_.size();
     // Taken by new, so that running out of memory meets the program's handler.
-    lists_.reset(new uint16_t[2 * pixels + pixels + 1]);
-    pictures_ = reinterpret_cast<uint8_t*>(lists_.get() + 2 * pixels);
+    lists_.reset(new uint32_t[pixels + (2 * pixels + 3) / 4 + 1]);
+    pictures_ = reinterpret_cast<uint8_t*>(lists_.get() + pixels);
     // The colour of each count as escape_colour gives it below a limit: the count mod
     // the cycle, 0 replaced by 1, carried on from the count before.
     first_round_end_ = rounds_.empty() ? 0 : rounds_.front();
@@ -50,10 +51,10 @@ int CarriedOrbits::last_tried_column(int r) {
         known.seen = 0;
         known.bits.assign((re_.size() + 63) / 64, 0);
     }
-    const uint16_t* const lx = list_x(r);
+    const uint32_t* const keys = list(r);
     const int32_t before = fronts_[static_cast<size_t>(r)].coloured_begin;
     for (; known.seen < before; ++known.seen) {
-        const uint16_t x = lx[known.seen];
+        const uint32_t x = keys[known.seen] & 0xFFFF;
         known.bits[x / 64] |= uint64_t{1} << (x % 64);
     }
     for (int x = columns() - 1; x >= 0; --x)
@@ -100,7 +101,7 @@ void CarriedOrbits::take_first_round(int r) {
 
 void CarriedOrbits::take(int r, int32_t limit, int pass) {
     Front& front = fronts_[static_cast<size_t>(r)];
-    uint16_t *const lx = list_x(r), *const lv = list_v(r);
+    uint32_t* const known = list(r);
     front.coloured_begin = front.taken;
     if (front.steps < limit) {
         // The rounds have gone on since the row was last read.
@@ -108,29 +109,36 @@ void CarriedOrbits::take(int r, int32_t limit, int pass) {
         front.steps = static_cast<int32_t>(published >> 32);
         const auto end = static_cast<int32_t>(published & 0xFFFFFFFF);
         if (end > front.seen_end) {
-            if (front.taken == front.seen_end) front.next_known = lv[front.taken];
+            if (front.taken == front.seen_end) front.next_known = static_cast<int32_t>(known[front.taken] >> 16);
             front.seen_end = end;
         }
     }
     // Most rows of a late pass have nothing to take: their lists stay untouched.
     if (front.next_known < limit) {
+        // A key lies below `below` exactly when its count lies below the limit.
+        const uint32_t below = known_key(limit, 0);
+        const uint16_t* const colour_of_count = colours_.data();  // read once, not at each store
         int32_t k = front.taken;
+        const int32_t end = front.seen_end;
         if (pass) {
             uint8_t* const out = picture_row(r);
-            for (; k < front.seen_end && lv[k] < limit; ++k) {
-                lv[k] = static_cast<uint16_t>(colour_of(lv[k]));
-                out[lx[k]] = static_cast<uint8_t>(lv[k]);
+            for (; k < end && known[k] < below; ++k) {
+                const uint32_t x = known[k] & 0xFFFF, colour = colour_of_count[known[k] >> 16];
+                known[k] = colour << 16 | x;
+                out[x] = static_cast<uint8_t>(colour);
             }
         } else {
             // The list is only read here: its lines stay shared with the worker that wrote them.
-            uint16_t* const colours = caller_colours_.get();
-            const uint16_t* const colour_of_count = colours_.data();  // read once, not at each store
-            const int32_t first = k, end = front.seen_end;
-            for (; k < end && lv[k] < limit; ++k) colours[k - first] = colour_of_count[lv[k]];
+            uint16_t *const columns = caller_columns_.get(), *const colours = caller_colours_.get();
+            const int32_t first = k;
+            for (; k < end && known[k] < below; ++k) {
+                columns[k - first] = static_cast<uint16_t>(known[k] & 0xFFFF);
+                colours[k - first] = colour_of_count[known[k] >> 16];
+            }
             if (k > front.taken) front.picture_whole = false;
         }
         front.taken = k;
-        front.next_known = k < front.seen_end ? lv[k] : NO_COUNT;
+        front.next_known = k < end ? static_cast<int32_t>(known[k] >> 16) : NO_COUNT;
     }
     if (pass) rows_[static_cast<size_t>(r)].taken_in.store(pass, std::memory_order_release);
 }
@@ -139,7 +147,7 @@ void CarriedOrbits::append_known(Row& row, Scratch& scratch, int count, int32_t 
                                  int32_t steps) const {
     const uint32_t* keys = scratch.keys.get();
     const int r = row_index(row);
-    uint16_t *const lx = list_x(r) + row.end, *const lv = list_v(r) + row.end;
+    uint32_t* const to_list = list(r) + row.end;
     // Where the span of counts is short beside the pixels, they are counted into place;
     // else sorted.
     const size_t span = static_cast<size_t>(highest - lowest) + 1;
@@ -165,9 +173,7 @@ void CarriedOrbits::append_known(Row& row, Scratch& scratch, int count, int32_t 
             at += e + o;
         }
         auto place = [&](int32_t* places, int key) {
-            const int32_t to = places[bin(key)]++;
-            lx[to] = static_cast<uint16_t>(keys[key] & 0xFFFF);
-            lv[to] = static_cast<uint16_t>(keys[key] >> 16);
+            to_list[places[bin(key)]++] = keys[key];
         };
         for (k = 0; k + 1 < count; k += 2) {
             place(even, k);
@@ -176,10 +182,7 @@ void CarriedOrbits::append_known(Row& row, Scratch& scratch, int count, int32_t 
         if (k < count) place(even, k);
     } else {
         std::sort(scratch.keys.get(), scratch.keys.get() + count);
-        for (int k = 0; k < count; ++k) {
-            lx[k] = static_cast<uint16_t>(keys[k] & 0xFFFF);
-            lv[k] = static_cast<uint16_t>(keys[k] >> 16);
-        }
+        std::memcpy(to_list, keys, static_cast<size_t>(count) * sizeof(uint32_t));
     }
     publish_round(row, count, steps);
 }

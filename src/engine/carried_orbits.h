@@ -14,9 +14,9 @@
 //
 // Each row is run by one worker at a time, and the caller touches none of a row's
 // orbits; what a round adds to a row's list is published with the row's step count in
-// one word. Memory: at most 24 bytes per pixel (a column with a count or colour, the
-// pixel's colour in two pictures; an orbit's z and column) and under a hundred per
-// row, given back when the render ends.
+// one word. Memory: at most 24 bytes per pixel (a column with a count or colour, in
+// one word; the pixel's colour in two pictures; an orbit's z and column) and under a
+// hundred per row, given back when the render ends.
 //
 // The first round also draws its own picture of every row, all counts below its end
 // coloured: a pass whose limit is the first round's end (the pass a render takes
@@ -94,16 +94,20 @@ public:
     Coloured coloured(int r) const {
         const Front& front = fronts_[static_cast<size_t>(r)];
         const int32_t at = front.coloured_begin, count = front.taken - at;
-        // A worker's take writes the colours over the counts, the caller's beside them;
-        // a take of the first round's picture leaves them to be worked out here, where
-        // the row is drawn pixel by pixel.
-        if (taken_by_ == Taker::WORKER) return Coloured{list_x(r) + at, list_v(r) + at, count};
-        if (taken_by_ == Taker::FIRST_ROUND) {
-            const uint16_t* const lv = list_v(r) + at;
-            for (int32_t k = 0; k < count; ++k)
-                caller_colours_[static_cast<size_t>(k)] = static_cast<uint16_t>(colour_of(lv[k]));
+        // The caller's take writes columns and colours beside the list; a worker's take
+        // writes the colours over the counts, and a take of the first round's picture
+        // leaves them to be worked out: both are laid out here, where the row is drawn
+        // pixel by pixel.
+        if (taken_by_ != Taker::CALLER) {
+            const uint32_t* const known = list(r) + at;
+            const bool counts = taken_by_ == Taker::FIRST_ROUND;
+            for (int32_t k = 0; k < count; ++k) {
+                caller_columns_[static_cast<size_t>(k)] = static_cast<uint16_t>(known[k] & 0xFFFF);
+                const uint32_t value = known[k] >> 16;
+                caller_colours_[static_cast<size_t>(k)] = static_cast<uint16_t>(counts ? colour_of(static_cast<int32_t>(value)) : value);
+            }
         }
-        return Coloured{list_x(r) + at, caller_colours_.get(), count};
+        return Coloured{caller_columns_.get(), caller_colours_.get(), count};
     }
     // Row r as the screen shows it once the pass's colours are drawn, or nullptr: for a
     // row where the pass coloured many pixels, copying it costs less than drawing them
@@ -131,12 +135,9 @@ private:
         // Past the last round read, the round since is looked up.
         if (front.steps < limit_) __builtin_prefetch(&rows_[static_cast<size_t>(r)].published);
         if (front.next_known >= limit_) return;  // nothing to take there
-        const uint16_t* const x = list_x(r) + front.taken;
-        const uint16_t* const v = list_v(r) + front.taken;
-        __builtin_prefetch(x);
-        __builtin_prefetch(x + 32);
-        __builtin_prefetch(v);
-        __builtin_prefetch(v + 32);
+        const uint32_t* const known = list(r) + front.taken;
+        __builtin_prefetch(known);
+        __builtin_prefetch(known + 16);
     }
     // One row, as the rounds keep it. The worker running it owns its orbits (all at the
     // same step count) and writes its list from `end` on; the list's front up to its
@@ -274,16 +275,18 @@ private:
 
     // Colours row r's pixels whose counts lie below `limit`: a worker's take (into the
     // list and the picture) marks the row taken in `pass`; the caller's own (pass 0)
-    // writes the colours to caller_colours_.
+    // writes the columns and colours to caller_columns_ and caller_colours_.
     void take(int r, int32_t limit, int pass);
-    uint16_t* list_x(int r) const { return lists_.get() + 2 * static_cast<size_t>(r) * re_.size(); }
-    uint16_t* list_v(int r) const { return list_x(r) + re_.size(); }
+    // Row r's list: known_key(count, column) of each pixel known to leave, sorted, or
+    // once a worker's take has coloured it, known_key(colour, column). One word a pixel,
+    // so that a pass reads one run of the list for both.
+    uint32_t* list(int r) const { return lists_.get() + static_cast<size_t>(r) * re_.size(); }
     int row_index(const Row& row) const { return static_cast<int>(&row - rows_.get()); }
     // The row's picture: until the pass at the first round's end, the one the workers'
     // takes draw in; from then on, the first round's own.
     uint8_t* picture_row(int r) const { return pictures_ + static_cast<size_t>(r) * re_.size(); }
     uint8_t* first_round_picture(int r) const {
-        return reinterpret_cast<uint8_t*>(lists_.get() + 2 * re_.size() * im_.size()) +
+        return reinterpret_cast<uint8_t*>(lists_.get() + re_.size() * im_.size()) +
                (im_.size() + static_cast<size_t>(r)) * re_.size();
     }
 
@@ -307,12 +310,12 @@ private:
     std::unique_ptr<Front[]> fronts_;
     // Every row's list, row after row, each as long as a row, then every row's picture,
     // in one allocation; its pages are first touched by the workers that fill them.
-    std::unique_ptr<uint16_t[]> lists_;
+    std::unique_ptr<uint32_t[]> lists_;
     Schedule schedule_;
     std::unique_ptr<Scratch> caller_scratch_;  // for the chunks the caller runs
-    // The colours of the caller's last take, and whether the pass's row was the
+    // The columns and colours of the pass's last row, and whether the row was the
     // caller's to take.
-    std::unique_ptr<uint16_t[]> caller_colours_;
+    std::unique_ptr<uint16_t[]> caller_columns_, caller_colours_;
     enum class Taker { CALLER, WORKER, FIRST_ROUND };
     Taker taken_by_ = Taker::CALLER;
     // The columns of one row that earlier passes coloured, as far into its list as last

@@ -173,8 +173,8 @@ void CarriedOrbits::share_pass() {
         const Front& front = fronts_[static_cast<size_t>(r)];
         const auto end = static_cast<int32_t>(rows_[static_cast<size_t>(r)].published.load(std::memory_order_acquire) &
                                               0xFFFFFFFF);
-        const uint16_t* const lv = list_v(r);
-        likely += std::lower_bound(lv + front.taken, lv + end, limit_) - (lv + front.taken);
+        const uint32_t* const known = list(r);
+        likely += std::lower_bound(known + front.taken, known + end, known_key(limit_, 0)) - (known + front.taken);
     }
     if (likely * stride < enough) return;
     {
