@@ -1,6 +1,7 @@
 #include "engine/screen_render.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -25,6 +26,9 @@ constexpr int32_t FIRST_LIMIT = 32;
 constexpr int32_t LIMIT_STEP = 32;
 constexpr int32_t HIGHEST_LIMIT = 32767;  // limits saturate here instead of wrapping
 constexpr float GOOD_FIRST_PASS = 0.5f;
+// The longest pass line is under 160 bytes.
+constexpr size_t LOG_BUFFER_BYTES = 8192;
+static_assert(LOG_BUFFER_BYTES > 160 * (FLUSH_EVERY_PASSES + 1), "the log's buffer holds the passes between flushes");
 constexpr float WORTH_GOING_ON = 0.04f;
 constexpr float NO_BEST_AFTER_GOOD_FIRST_PASS = 200.0f;
 // The rounds that run the orbits on (carried_orbits.h) end at the first pass's limit
@@ -222,6 +226,11 @@ bool note_pass_result(int pass, int32_t limit, float ratio, float& best) {
     return true;
 }
 
+bool log_flush_due(int pass, double last_pass_ms, double since_flush_ms, int passes_since_flush) {
+    return pass == 1 || last_pass_ms >= LONG_PASS_MS || since_flush_ms >= FLUSH_EVERY_MS ||
+           passes_since_flush >= FLUSH_EVERY_PASSES;
+}
+
 void render_scene() {
     ProgramState& s = state();
     port_out(DAC_WRITE_INDEX, 0);
@@ -241,6 +250,8 @@ void render_scene() {
 
     // Without a log the render simply goes on unrecorded.
     FILE* log = std::fopen(RENDER_LOG, "a");
+    // A buffer of known size, which FLUSH_EVERY_PASSES passes never fill.
+    if (log) std::setvbuf(log, nullptr, _IOFBF, LOG_BUFFER_BYTES);
     if (log) std::fprintf(log, "%dx%d render, total max iterations: %d\n\n", width, height, s.iterations);
 
     // One reference orbit for every pass, long enough for the highest limit a pass can have.
@@ -258,10 +269,25 @@ void render_scene() {
                          orbit_rounds(std::min(limit, highest), highest));
 
     float best = 0.0f;
+    using Clock = std::chrono::steady_clock;
+    Clock::time_point pass_start = Clock::now(), flushed = pass_start;
+    double last_pass_ms = 0;
+    int unflushed_passes = 0;
+    auto ms_since = [](Clock::time_point then, Clock::time_point now) {
+        return std::chrono::duration<double, std::milli>(now - then).count();
+    };
     for (int pass = 1; limit > 0 && limit < end_limit; ++pass) {
+        const Clock::time_point now = Clock::now();
+        if (pass > 1) last_pass_ms = ms_since(pass_start, now);
+        pass_start = now;
         if (log) {
             std::fprintf(log, "Pass %2d, %4d max iterations: ", pass, limit);
-            std::fflush(log);
+            if (log_flush_due(pass, last_pass_ms, ms_since(flushed, now), unflushed_passes)) {
+                std::fflush(log);
+                flushed = now;
+                unflushed_passes = 0;
+            }
+            ++unflushed_passes;
         }
         PassCounts counts;
         const bool finished = deep ? run_deep_pass(limit, width, height, first_row, *deep, counts)

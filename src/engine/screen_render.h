@@ -17,3 +17,15 @@ extern int16_t pass_start_limit;
 // the next start and blocks every later best; otherwise a ratio above the best so far
 // becomes the best and the next start. True when the pass is to be marked best.
 bool note_pass_result(int pass, int32_t limit, float ratio, float& best);
+
+// Whether "render.log" is flushed after the header of pass `pass` is written: always
+// for the first pass; then when the pass before took LONG_PASS_MS or more (the next is
+// likely long too, and shows in the log as it starts), when FLUSH_EVERY_MS have passed
+// since the last flush, or when FLUSH_EVERY_PASSES passes have been written since (so
+// that the log's buffer never fills and writes part of it by itself). A burst of quick
+// passes is written at once; the log's bytes are the same either way, and it ends in a
+// pass's result only once the render is over.
+constexpr double LONG_PASS_MS = 10.0;
+constexpr double FLUSH_EVERY_MS = 100.0;
+constexpr int FLUSH_EVERY_PASSES = 16;
+bool log_flush_due(int pass, double last_pass_ms, double since_flush_ms, int passes_since_flush);

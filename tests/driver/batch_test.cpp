@@ -18,12 +18,6 @@ std::string disk_file(const std::string& output, int width = 8, int height = 4) 
            "\nheight: " + std::to_string(height) + "\niterations: 50\n";
 }
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 bool in_order(const std::string& text, std::initializer_list<const char*> parts) {
     size_t at = 0;
     for (const char* part : parts) {

@@ -18,12 +18,6 @@
 
 namespace {
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // Pump of the scripted keyboard: called once per row's key poll.
 int g_polls = 0;
 int g_key_at_poll = -1;

@@ -22,6 +22,8 @@ private:
 void write_file(const std::string& path, const std::string& content);
 std::string read_file(const std::string& path);
 bool file_exists(const std::string& path);
+// How many times `what` occurs in `text` (overlapping ones too).
+size_t count(const std::string& text, const std::string& what);
 
 struct ProgramRun {
     int exit_code = -1;

@@ -161,6 +161,59 @@ TEST(PassRule, TheEarliestOfEqualRatiosStaysBest) {
     EXPECT_EQ(pass_start_limit, 40);
 }
 
+// The log as read from outside during a render of many quick passes: a pass's result is
+// never its last line before the render is over (the window tests wait for that), and
+// the passes come to the file as the render goes, not only at its end.
+TEST_F(Explorer, TheLogEndsInAResultOnlyOnceTheRenderIsOver) {
+    ask_for(320, 200);
+    ProgramState& s = state();
+    s.iterations = 2000;
+    s.fraxmin = -0.7454;
+    s.fraxmax = -0.7434;
+    s.fraymin = 0.1127;
+    s.fraymax = 0.1142;
+    start();
+    std::remove("render.log");
+    static size_t most_passes_seen, ended_in_result;
+    most_passes_seen = ended_in_result = 0;
+    // Asked at every row's poll.
+    kb_set_pump([](bool) {
+        const std::string text = read_file("render.log");
+        const std::string result = "successful.\n";
+        if (text.size() >= result.size() && text.compare(text.size() - result.size(), result.size(), result) == 0)
+            ++ended_in_result;
+        most_passes_seen = std::max(most_passes_seen, count(text, "max iterations: "));
+    });
+    render_scene();
+    kb_set_pump(nullptr);
+    const size_t passes = count(log(), "max iterations: ");
+    ASSERT_GT(passes, static_cast<size_t>(2 * FLUSH_EVERY_PASSES)) << log();
+    EXPECT_EQ(ended_in_result, 0u);
+    // Quick passes are written a few at a time: the file saw more than the first pass
+    // before the last pass began.
+    EXPECT_GT(most_passes_seen, static_cast<size_t>(FLUSH_EVERY_PASSES));
+    EXPECT_LT(most_passes_seen, passes + 1);
+}
+
+TEST(PassRule, TheLogIsFlushedBeforePassesThatMayBeLong) {
+    struct Case {
+        int pass;
+        double last_pass_ms, since_flush_ms;
+        int passes_since_flush;
+        bool due;
+    };
+    const Case cases[] = {
+        {1, 0, 0, 0, true},                                   // the first pass
+        {2, 0.2, 0.2, 1, false},                              // after a quick one
+        {9, LONG_PASS_MS, LONG_PASS_MS, 1, true},             // after a long one
+        {9, 1, FLUSH_EVERY_MS, 8, true},                      // quick ones for a while
+        {9, 1, 5, FLUSH_EVERY_PASSES - 1, false},
+        {30, 0.1, 2, FLUSH_EVERY_PASSES, true},               // before the buffer fills
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(log_flush_due(c.pass, c.last_pass_ms, c.since_flush_ms, c.passes_since_flush), c.due) << c.pass;
+}
+
 TEST_F(Explorer, AKeyDuringThePassEndsTheRenderAfterItsRow) {
     ask_for(320, 200);
     ProgramState& s = state();

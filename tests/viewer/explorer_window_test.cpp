@@ -80,12 +80,6 @@ bool wait_for(const std::string& path, const std::string& text) {
     return wait_until([&] { return read_file(path).find(text) != std::string::npos; });
 }
 
-size_t count(const std::string& text, const std::string& what) {
-    size_t n = 0;
-    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-    return n;
-}
-
 // The log holds `renders` renders and the last is over.
 bool renders_done(const std::string& log_path, size_t renders) {
     return wait_until([&] {
