@@ -198,20 +198,82 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
                               Scratch& scratch) const {
     const int width = static_cast<int>(re_.size());
     const int32_t more = rounds_[0];  // from z = c
-    int orbits = 0;
-    for (int x = 0; x < width; ++x) orbits += steps[x] >= more;
     const int r = row_index(row);
     std::memset(picture_row(r), 0, static_cast<size_t>(width));
-    // The row's block holds its orbits; they only ever get fewer.
-    row.block.reset(new char[static_cast<size_t>(orbits) * (2 * sizeof(double) + sizeof(uint16_t)) + 1]);
-    row.zr = reinterpret_cast<double*>(row.block.get());
-    row.zi = row.zr + orbits;
-    row.ox = reinterpret_cast<uint16_t*>(row.zi + orbits);
+    // Where the span of counts is long beside the row, they are gathered and sorted.
+    if (static_cast<size_t>(more) > 4 * static_cast<size_t>(width)) return start_row_sorted(row, steps, zr, zi, scratch);
 
-    // Pixels that leave at the very first step get colour 0 and keep it in every pass:
-    // they count as tried in each, but are neither carried nor listed. The first round's
-    // own picture has every count below its end coloured.
+    // Each count's pixels, the even columns apart from the odd ones: neighbours often
+    // leave at the same step, and two tallies keep their increments from waiting on
+    // each other. Every step count lies from 0 to `more`.
+    std::vector<int32_t>& tally = scratch.first_of_count;
+    tally.assign(2 * static_cast<size_t>(more + 1), 0);
+    int32_t *const even = tally.data(), *const odd = even + more + 1;
+    int x = 0;
+    for (; x + 1 < width; x += 2) {
+        ++even[steps[x]];
+        ++odd[steps[x + 1]];
+    }
+    if (x < width) ++even[steps[x]];
+    const int orbits = even[more] + odd[more];
+    new_block(row, orbits);
+
+    // Where each count's next key goes in the row's list, by rising count, a count's
+    // even columns first. Pixels that leave at the very first step get colour 0 and
+    // keep it in every pass: they count as tried in each, but are neither carried nor
+    // listed; their keys, and those of the orbits, go to the scratch instead.
+    std::vector<uint32_t*>& places = scratch.places;
+    places.resize(2 * static_cast<size_t>(more + 1));
+    uint32_t **const place_even = places.data(), **const place_odd = place_even + more + 1;
+    uint32_t* at = list(r) + row.end;
+    for (int32_t n = 1; n < more; ++n) {
+        place_even[n] = at;
+        at += even[n];
+        place_odd[n] = at;
+        at += odd[n];
+    }
+    const auto known = static_cast<int>(at - (list(r) + row.end));
+    place_even[0] = place_even[more] = scratch.keys.get();
+    place_odd[0] = place_odd[more] = scratch.keys.get() + (width + 1) / 2;
+
+    // Every pixel is written both as an orbit and as a key, and kept one way: which way
+    // follows no pattern that a branch could predict (the block has room for the one
+    // more orbit written last). The first round's own picture has every count below
+    // its end coloured.
+    // (Everything the loop writes through is held here: its byte stores could alias
+    // anything else.)
     uint8_t* const drawn = first_round_picture(r);
+    const uint8_t* const shown = first_round_colours_.data();
+    double *const orbit_zr = row.zr, *const orbit_zi = row.zi;
+    uint16_t* const orbit_x = row.ox;
+    int kept = 0;
+    auto place = [&](uint32_t** to, int column) {
+        const int32_t n = steps[column];
+        drawn[column] = shown[n];
+        *to[n]++ = known_key(n, column);
+        orbit_zr[kept] = zr[column];
+        orbit_zi[kept] = zi[column];
+        orbit_x[kept] = static_cast<uint16_t>(column);
+        kept += n >= more;
+    };
+    for (x = 0; x + 1 < width; x += 2) {
+        place(place_even, x);
+        place(place_odd, x + 1);
+    }
+    if (x < width) place(place_even, x);
+    row.orbits = kept;
+    release_spent_orbits(row);
+    publish_round(row, known, more);
+}
+
+void CarriedOrbits::start_row_sorted(Row& row, const int32_t* steps, const double* zr, const double* zi,
+                                     Scratch& scratch) const {
+    const int width = static_cast<int>(re_.size());
+    const int32_t more = rounds_[0];
+    int orbits = 0;
+    for (int x = 0; x < width; ++x) orbits += steps[x] >= more;
+    new_block(row, orbits);
+    uint8_t* const drawn = first_round_picture(row_index(row));
     const uint8_t* const shown = first_round_colours_.data();
     int kept = 0, known = 0;
     for (int x = 0; x < width; ++x) {
@@ -228,6 +290,15 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     row.orbits = kept;
     release_spent_orbits(row);
     append_known(row, scratch, known, 1, more - 1, more);
+}
+
+void CarriedOrbits::new_block(Row& row, int orbits) const {
+    // The row's block holds its orbits, and room for one more; they only ever get fewer.
+    const size_t room = static_cast<size_t>(orbits) + 1;
+    row.block.reset(new char[room * (2 * sizeof(double) + sizeof(uint16_t))]);
+    row.zr = reinterpret_cast<double*>(row.block.get());
+    row.zi = row.zr + room;
+    row.ox = reinterpret_cast<uint16_t*>(row.zi + room);
 }
 
 void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi,

@@ -193,6 +193,7 @@ private:
         std::unique_ptr<int32_t[]> steps;
         std::unique_ptr<uint32_t[]> keys;
         std::vector<int32_t> first_of_count;  // where each count goes in a counting sort
+        std::vector<uint32_t*> places;        // the same, as places in a row's list
     };
 
     // A run of rows for one round: rows first … end − 1 of rounds_[round]; or (round
@@ -260,6 +261,10 @@ private:
     // The first round of a row, from the kernel's steps for its columns and the z of
     // those that did not leave.
     void start_row(Row& row, const int32_t* steps, const double* zr, const double* zi, Scratch& scratch) const;
+    // start_row where the first round's span of counts is long beside the row.
+    void start_row_sorted(Row& row, const int32_t* steps, const double* zr, const double* zi, Scratch& scratch) const;
+    // A block for the row's `orbits` orbits.
+    void new_block(Row& row, int orbits) const;
     // A later round of a row, from the steps its orbits took in this call.
     void carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi, Scratch& scratch) const;
     // At the end of a row's last round, or once none of its orbits goes on: its block

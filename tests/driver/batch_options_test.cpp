@@ -3,6 +3,11 @@
 // and --frames over zoom and animate runs.
 #include <gtest/gtest.h>
 
+// GCC 12 warns inside <regex> itself (a std::function it moves "may be used
+// uninitialized") when the sanitizers are on: a false alarm about the library's code.
+#if defined(__GNUC__) && !defined(__clang__) && __GNUC__ == 12
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#endif
 #include <regex>
 #include <string>
 
