@@ -75,10 +75,10 @@ bool geometry_changed() {
 
 // `timed`: the moment is kept for the next frame's wait (a backend that shows every
 // change at once has no wait, and is spared the clock).
-void present(bool timed = true) {
+void present(const GraphicsBackend& backend, bool timed = true) {
     if (timed) g_screen.last_present_ms = real_ms();
     ++g_screen.presents;
-    graphics_backend().present();
+    backend.present();
 }
 
 // Each check must run (each takes its change), so no short-circuit; but none of them
@@ -101,7 +101,7 @@ void present_if_due(const GraphicsBackend& backend) {
     if (!g_screen.open || poll_changes() == g_screen.seen_changes) return;
     const double frame = backend.frame_ms();
     if (frame > 0 && real_ms() - g_screen.last_present_ms < frame) return;
-    if (picture_changed()) present(frame > 0);
+    if (picture_changed()) present(backend, frame > 0);
 }
 
 // Once no key can come, the keyboard is quiet while the picture shown is the latest.
@@ -113,7 +113,9 @@ void quiet_if_shown() {
 // render's row drawn), and it is presented.
 void keyless_look() {
     if (g_screen.open) present_if_due(graphics_backend());
-    quiet_if_shown();
+    // No key was pushed since the keyboard was marked keyless (a push ends that mark):
+    // the queue is empty, and quiet follows from the picture alone.
+    if (poll_changes() == g_screen.seen_changes) keyboard_detail::quiet_at = poll_changes();
 }
 
 // The keyboard while the window is open: keys come from the window; waiting for one
@@ -330,7 +332,7 @@ void screen_wait_until_ms(double ms) {
 void screen_present_now() {
     if (!g_screen.open) return;
     picture_changed();
-    present();
+    present(graphics_backend());
 }
 
 void screen_request_present() {

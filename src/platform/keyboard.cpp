@@ -59,7 +59,7 @@ void stdin_pump(bool wait) {
                 kb_mark_input_ended(true);
                 return;
             }
-            for (ssize_t i = 0; i < got; ++i) g_keyboard.queue.push_back(bytes[i]);
+            for (ssize_t i = 0; i < got; ++i) kb_push(bytes[i]);
             return;
         }
         return;

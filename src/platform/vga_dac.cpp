@@ -13,11 +13,10 @@ struct Dac {
 };
 
 Dac g_dac;
-uint64_t g_writes = 0;  // never reset, so that a presenter never takes a new DAC for one it showed
 
 // Every write to a DAC register: the screen may show new colours.
 void count_write() {
-    ++g_writes;
+    ++vga_dac_detail::writes;
     poll_changes_note();
 }
 
@@ -82,6 +81,5 @@ void dac_reset() {
     count_write();
     g_dac = Dac{};
 }
-uint64_t dac_writes() { return g_writes; }
 
 uint8_t dac_expand(uint8_t six_bit) { return EXPAND_TABLE.values[six_bit & 0x3F]; }

@@ -21,8 +21,12 @@ DacColour dac_register(int index);
 void dac_set_register(int index, DacColour colour);
 void dac_reset();
 // Register writes so far: unchanged while no register is written, so that a presenter
-// polled often looks at the 256 registers only after a write.
-uint64_t dac_writes();
+// polled often looks at the 256 registers only after a write. Inline: it is read at
+// every keyboard poll that follows a change (a render: every row drawn).
+namespace vga_dac_detail {
+inline uint64_t writes = 0;  // never reset, so that a presenter never takes a new DAC for one it showed
+}  // namespace vga_dac_detail
+inline uint64_t dac_writes() { return vga_dac_detail::writes; }
 
 // 6-bit DAC component to 8 bits, as the display shows it.
 uint8_t dac_expand(uint8_t six_bit);

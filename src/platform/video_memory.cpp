@@ -11,11 +11,10 @@ namespace {
 // no mode reaches are never touched.
 alignas(64) uint8_t g_memory[VIDEO_MEMORY_BYTES];
 uint8_t* memory() { return g_memory; }
-bool g_dirty = true;
 
 // Every write to video memory: the screen has something new to show.
 void mark_dirty() {
-    g_dirty = true;
+    video_memory_detail::dirty = true;
     poll_changes_note();
 }
 
@@ -73,9 +72,4 @@ void vmem_clear() { vmem_fill(0, VIDEO_MEMORY_BYTES, 0); }
 
 const uint8_t* vmem_data() { return memory(); }
 
-bool vmem_take_dirty() {
-    bool was = g_dirty;
-    g_dirty = false;
-    return was;
-}
 void vmem_mark_dirty() { mark_dirty(); }

@@ -24,6 +24,14 @@ void vmem_clear();
 // The memory itself, for presenting it (read only).
 const uint8_t* vmem_data();
 
-// Set by every write, cleared by the presenter when it has shown the memory.
-bool vmem_take_dirty();
+// Set by every write, cleared by the presenter when it has shown the memory. Inline,
+// as dac_writes: taken at every keyboard poll that follows a row drawn.
+namespace video_memory_detail {
+inline bool dirty = true;
+}  // namespace video_memory_detail
+inline bool vmem_take_dirty() {
+    const bool was = video_memory_detail::dirty;
+    video_memory_detail::dirty = false;
+    return was;
+}
 void vmem_mark_dirty();
