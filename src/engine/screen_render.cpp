@@ -233,14 +233,8 @@ bool log_flush_due(int pass, double last_pass_ms, double since_flush_ms, int pas
 
 void render_scene() {
     ProgramState& s = state();
-    port_out(DAC_WRITE_INDEX, 0);
-    port_out(DAC_DATA, 0);
-    port_out(DAC_DATA, 0);
-    port_out(DAC_DATA, 0);
     const int width = screen_drawing_width(s);
     const int height = screen_drawing_height(s);
-    display_fill_rows(0, height, 0);
-
     if (pass_start_limit == 0) pass_start_limit = FIRST_LIMIT;
     const int32_t end_limit = s.iterations + LIMIT_STEP;
     // A start limit left high by an earlier render would run no pass at all.
@@ -248,17 +242,13 @@ void render_scene() {
     const int first_row = s.render_mode == RENDER_MODE_SCREEN ? STATUS_ROWS : 0;
     const unsigned long area = static_cast<unsigned long>(width) * static_cast<unsigned long>(height);
 
-    // Without a log the render simply goes on unrecorded.
-    FILE* log = std::fopen(RENDER_LOG, "a");
-    // A buffer of known size, which FLUSH_EVERY_PASSES passes never fill.
-    if (log) std::setvbuf(log, nullptr, _IOFBF, LOG_BUFFER_BYTES);
-    if (log) std::fprintf(log, "%dx%d render, total max iterations: %d\n\n", width, height, s.iterations);
-
     // One reference orbit for every pass, long enough for the highest limit a pass can have.
     const std::optional<DeepFrame> deep =
         deep_frame_of_state(width, screen_mapping(s).height, std::min(end_limit - 1, HIGHEST_LIMIT));
     // The pixels still at colour 0 and their orbits, for the span of this render (a
-    // deep view finds them on the screen instead).
+    // deep view finds them on the screen instead). Made first: the workers start on
+    // the orbits at once, while this thread clears the screen and begins the log (none
+    // of which shows before the first pass polls the keyboard).
     const PlaneMapping plane = screen_mapping(s);
     const int columns = deep ? 0 : std::max(width, 0), rows = deep ? 0 : std::max(height - first_row, 0);
     std::vector<double> re(static_cast<size_t>(columns)), im(static_cast<size_t>(rows));
@@ -267,6 +257,18 @@ void render_scene() {
     const int32_t highest = std::min(end_limit - 1, HIGHEST_LIMIT);
     CarriedOrbits orbits(std::move(re), std::move(im), s.event_horizon, s.last_color,
                          orbit_rounds(std::min(limit, highest), highest));
+
+    port_out(DAC_WRITE_INDEX, 0);
+    port_out(DAC_DATA, 0);
+    port_out(DAC_DATA, 0);
+    port_out(DAC_DATA, 0);
+    display_fill_rows(0, height, 0);
+
+    // Without a log the render simply goes on unrecorded.
+    FILE* log = std::fopen(RENDER_LOG, "a");
+    // A buffer of known size, which FLUSH_EVERY_PASSES passes never fill.
+    if (log) std::setvbuf(log, nullptr, _IOFBF, LOG_BUFFER_BYTES);
+    if (log) std::fprintf(log, "%dx%d render, total max iterations: %d\n\n", width, height, s.iterations);
 
     float best = 0.0f;
     using Clock = std::chrono::steady_clock;
