@@ -221,7 +221,7 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     // Where each count's next key goes in the row's list, by rising count, a count's
     // even columns first. Pixels that leave at the very first step get colour 0 and
     // keep it in every pass: they count as tried in each, but are neither carried nor
-    // listed; their keys, and those of the orbits, go to the scratch instead.
+    // listed; their keys go to the scratch instead.
     std::vector<uint32_t*>& places = scratch.places;
     places.resize(2 * static_cast<size_t>(more + 1));
     uint32_t **const place_even = places.data(), **const place_odd = place_even + more + 1;
@@ -233,13 +233,12 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
         at += odd[n];
     }
     const auto known = static_cast<int>(at - (list(r) + row.end));
-    place_even[0] = place_even[more] = scratch.keys.get();
-    place_odd[0] = place_odd[more] = scratch.keys.get() + (width + 1) / 2;
+    place_even[0] = scratch.keys.get();
+    place_odd[0] = scratch.keys.get() + (width + 1) / 2;
 
-    // Every pixel is written both as an orbit and as a key, and kept one way: which way
-    // follows no pattern that a branch could predict (the block has room for the one
-    // more orbit written last). The first round's own picture has every count below
-    // its end coloured.
+    // A pixel is an orbit or a key by a branch: the set's inside and the outside lie in
+    // regions, and writing both ways for every pixel cost more where they are wide.
+    // The first round's own picture has every count below its end coloured.
     // (Everything the loop writes through is held here: its byte stores could alias
     // anything else.)
     uint8_t* const drawn = first_round_picture(r);
@@ -250,11 +249,13 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     auto place = [&](uint32_t** to, int column) {
         const int32_t n = steps[column];
         drawn[column] = shown[n];
-        *to[n]++ = known_key(n, column);
-        orbit_zr[kept] = zr[column];
-        orbit_zi[kept] = zi[column];
-        orbit_x[kept] = static_cast<uint16_t>(column);
-        kept += n >= more;
+        if (n >= more) {
+            orbit_zr[kept] = zr[column];
+            orbit_zi[kept] = zi[column];
+            orbit_x[kept++] = static_cast<uint16_t>(column);
+        } else {
+            *to[n]++ = known_key(n, column);
+        }
     };
     for (x = 0; x + 1 < width; x += 2) {
         place(place_even, x);
@@ -293,12 +294,11 @@ void CarriedOrbits::start_row_sorted(Row& row, const int32_t* steps, const doubl
 }
 
 void CarriedOrbits::new_block(Row& row, int orbits) const {
-    // The row's block holds its orbits, and room for one more; they only ever get fewer.
-    const size_t room = static_cast<size_t>(orbits) + 1;
-    row.block.reset(new char[room * (2 * sizeof(double) + sizeof(uint16_t))]);
+    // The row's block holds its orbits; they only ever get fewer.
+    row.block.reset(new char[static_cast<size_t>(orbits) * (2 * sizeof(double) + sizeof(uint16_t)) + 1]);
     row.zr = reinterpret_cast<double*>(row.block.get());
-    row.zi = row.zr + room;
-    row.ox = reinterpret_cast<uint16_t*>(row.zi + room);
+    row.zi = row.zr + orbits;
+    row.ox = reinterpret_cast<uint16_t*>(row.zi + orbits);
 }
 
 void CarriedOrbits::carry_row(Row& row, const int32_t* steps, const double* zr, const double* zi,
