@@ -203,9 +203,11 @@ void CarriedOrbits::start_row(Row& row, const int32_t* steps, const double* zr, 
     // Where the span of counts is long beside the row, they are gathered and sorted.
     if (static_cast<size_t>(more) > 4 * static_cast<size_t>(width)) return start_row_sorted(row, steps, zr, zi, scratch);
 
-    // Each count's pixels, the even columns apart from the odd ones: neighbours often
-    // leave at the same step, and two tallies keep their increments from waiting on
-    // each other. Every step count lies from 0 to `more`.
+    // Each count's pixels, the even columns apart from the odd ones (as append_known
+    // counts them): neighbours often leave at the same step, and two tallies keep their
+    // increments from waiting on each other. Counted straight from the kernel's steps,
+    // not gathered first: no pass can end before the first round, and this way it is
+    // done sooner. Every step count lies from 0 to `more`.
     std::vector<int32_t>& tally = scratch.first_of_count;
     tally.assign(2 * static_cast<size_t>(more + 1), 0);
     int32_t *const even = tally.data(), *const odd = even + more + 1;

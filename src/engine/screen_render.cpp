@@ -26,9 +26,6 @@ constexpr int32_t FIRST_LIMIT = 32;
 constexpr int32_t LIMIT_STEP = 32;
 constexpr int32_t HIGHEST_LIMIT = 32767;  // limits saturate here instead of wrapping
 constexpr float GOOD_FIRST_PASS = 0.5f;
-// The longest pass line is under 160 bytes.
-constexpr size_t LOG_BUFFER_BYTES = 8192;
-static_assert(LOG_BUFFER_BYTES > 160 * (FLUSH_EVERY_PASSES + 1), "the log's buffer holds the passes between flushes");
 constexpr float WORTH_GOING_ON = 0.04f;
 constexpr float NO_BEST_AFTER_GOOD_FIRST_PASS = 200.0f;
 // The rounds that run the orbits on (carried_orbits.h) end at the first pass's limit
@@ -41,6 +38,35 @@ constexpr int32_t MAX_LOOK_AHEAD = 32 * LIMIT_STEP;
 struct PassCounts {
     unsigned long tried = 0;
     unsigned long successes = 0;
+};
+
+// The log's buffer: the longest pass line is under 160 bytes.
+constexpr size_t LOG_BUFFER_BYTES = 8192;
+static_assert(LOG_BUFFER_BYTES > 160 * (FLUSH_EVERY_PASSES + 1), "the log's buffer holds the passes between flushes");
+
+// The flushes of the log as a render's passes begin (log_flush_due).
+class LogFlushes {
+public:
+    // The header of pass `pass` has just been written to `log`.
+    void after_header(FILE* log, int pass) {
+        const Clock::time_point now = Clock::now();
+        const double last_pass_ms = pass > 1 ? ms_since(pass_start_, now) : 0;
+        pass_start_ = now;
+        if (log_flush_due(pass, last_pass_ms, ms_since(flushed_, now), unflushed_passes_)) {
+            std::fflush(log);
+            flushed_ = now;
+            unflushed_passes_ = 0;
+        }
+        ++unflushed_passes_;
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    static double ms_since(Clock::time_point then, Clock::time_point now) {
+        return std::chrono::duration<double, std::milli>(now - then).count();
+    }
+    Clock::time_point pass_start_ = Clock::now(), flushed_ = pass_start_;
+    int unflushed_passes_ = 0;  // passes whose lines were written since the last flush
 };
 
 // A row where a pass colours at least one pixel in DENSE_ROW is copied whole.
@@ -271,25 +297,11 @@ void render_scene() {
     if (log) std::fprintf(log, "%dx%d render, total max iterations: %d\n\n", width, height, s.iterations);
 
     float best = 0.0f;
-    using Clock = std::chrono::steady_clock;
-    Clock::time_point pass_start = Clock::now(), flushed = pass_start;
-    double last_pass_ms = 0;
-    int unflushed_passes = 0;
-    auto ms_since = [](Clock::time_point then, Clock::time_point now) {
-        return std::chrono::duration<double, std::milli>(now - then).count();
-    };
+    LogFlushes flushes;
     for (int pass = 1; limit > 0 && limit < end_limit; ++pass) {
-        const Clock::time_point now = Clock::now();
-        if (pass > 1) last_pass_ms = ms_since(pass_start, now);
-        pass_start = now;
         if (log) {
             std::fprintf(log, "Pass %2d, %4d max iterations: ", pass, limit);
-            if (log_flush_due(pass, last_pass_ms, ms_since(flushed, now), unflushed_passes)) {
-                std::fflush(log);
-                flushed = now;
-                unflushed_passes = 0;
-            }
-            ++unflushed_passes;
+            flushes.after_header(log, pass);
         }
         PassCounts counts;
         const bool finished = deep ? run_deep_pass(limit, width, height, first_row, *deep, counts)

@@ -113,9 +113,7 @@ void quiet_if_shown() {
 // render's row drawn), and it is presented.
 void keyless_look() {
     if (g_screen.open) present_if_due(graphics_backend());
-    // No key was pushed since the keyboard was marked keyless (a push ends that mark):
-    // the queue is empty, and quiet follows from the picture alone.
-    if (poll_changes() == g_screen.seen_changes) keyboard_detail::quiet_at = poll_changes();
+    quiet_if_shown();
 }
 
 // The keyboard while the window is open: keys come from the window; waiting for one
