@@ -90,6 +90,9 @@ struct ProgramState {
     int16_t changing_box_size = 0;
     int16_t mouse = 0;
     int16_t mx = 0, my = 0, mb = 0;
+    // The left button's press has acted (a zoom, a picture drawn again) and the button
+    // is not yet released: held on past what it started, it does not act again.
+    int16_t left_press_used = 0;
     int16_t box_x = 0, box_y = 0;
     // The pixels under the box outline, one colour per pixel along each edge.
     uint16_t box_saved_top[700] = {}, box_saved_bottom[700] = {};

@@ -14,6 +14,7 @@
 #include "platform/timer.h"
 #include "viewer/cycle_pacing.h"
 #include "viewer/key_commands.h"
+#include "viewer/left_press.h"
 #include "viewer/password_lock.h"
 
 namespace {
@@ -97,7 +98,7 @@ void pan_with_mouse() {
     s.px = pan_limit(px, s.xsize, s.scr_width);
     s.py = pan_limit(py, s.ysize, s.scr_height);
     if (moved) setstart(s.px, s.py);
-    if (s.mb == BUTTON_LEFT) s.exit_loop = 1;
+    if (left_press_acts(s, BUTTON_LEFT)) s.exit_loop = 1;
 }
 
 // The waits, then the step; false when input broke the waits off (they go on where

@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "viewer/cycle_pacing.h"
 #include "viewer/key_commands.h"
+#include "viewer/left_press.h"
 #include "viewer/view_history.h"
 
 namespace {
@@ -115,7 +116,7 @@ void poll_mouse(bool wheel) {
             display_box(0);
         }
     }
-    if (s.mb == BUTTON_LEFT) s.waiting = 0;
+    if (left_press_acts(s, BUTTON_LEFT)) s.waiting = 0;
     if (steps != 0 && s.load_pic == 0) {
         ask_view_change(ViewChange::wheel, -steps);  // negative steps turn away from the user: in
         s.waiting = 0;

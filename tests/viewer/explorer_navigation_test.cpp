@@ -85,6 +85,22 @@ TEST_F(Navigation, ThreeZoomsAndThreeBackspacesLeadBackToTheFirstView) {
     EXPECT_EQ(renders(), 7);  // the first view, three zooms, three ways back
 }
 
+// A click held on for longer than the render it starts (a quick render ends before the
+// finger lifts) zooms once; the next press zooms again.
+TEST_F(Navigation, AHeldClickZoomsOnce) {
+    ask_for(320, 200);
+    headless_mouse_at(100, 40, 60);
+    headless_button_at(110, 0, true);
+    headless_button_at(900, 0, false);
+    explore(1500);
+    EXPECT_EQ(renders(), 2);  // the first view and one zoom
+    EXPECT_EQ(views_behind(), 1u);
+    click_at(1600, 200, 100);
+    explore(2500);
+    EXPECT_EQ(renders(), 4);  // the explorer's view drawn again, and one zoom
+    EXPECT_EQ(views_behind(), 1u);
+}
+
 TEST_F(Navigation, TheWayBackKeepsAHundredViews) {
     ask_for(320, 200);
     ProgramState& s = state();

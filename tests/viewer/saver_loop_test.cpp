@@ -350,10 +350,10 @@ TEST_F(SaverRender, APictureSaverCyclesShowsTheNextPictureOnAClickAndEndsOnEscap
     show_pictures("*.pcx");
     ProgramState& s = state();
     s.iterations = 60;
-    // A click within one frame: the saver answers at once, and a button still held when
-    // the next picture is up would draw again.
+    // A click held on long after the next picture is up: the saver answers the press at
+    // once, and once only.
     headless_button_at(502, 0, true);
-    headless_button_at(510, 0, false);
+    headless_button_at(850, 0, false);
     headless_at(900, [] {
         // The second picture is up: its pixels, and its colours cycling over 1–59.
         EXPECT_EQ(x_get_pix(5, 120, 0), 120 % 50 + 100);
